@@ -1,0 +1,35 @@
+#pragma once
+
+#include <SDL.h>
+
+// The program's only contact with SDL: one method for each SDL function it
+// calls, with the same name and arguments.  Every call that can report a
+// failure is checked here, and a failure ends the process with one line on
+// standard output, so callers never check anything.
+class CSDL {
+ public:
+  void Init(Uint32 flags);
+  void Quit();
+  SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+  void DestroyWindow(SDL_Window* window);
+  SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
+  void DestroyRenderer(SDL_Renderer* renderer);
+  void SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+  void RenderClear(SDL_Renderer* renderer);
+  void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                  const SDL_Rect* dstrect);
+  void RenderPresent(SDL_Renderer* renderer);
+  SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
+  void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
+  void DestroyTexture(SDL_Texture* texture);
+  // 1 when an event was taken into *event, 0 when none was pending.
+  int PollEvent(SDL_Event* event);
+  void Delay(Uint32 ms);
+
+ private:
+  // Prints "Error in <name> : <SDL's error text>" and exits with status 1,
+  // without releasing anything: the process's end reclaims it all.
+  [[noreturn]] void Fatal(const char* name);
+};
+
+extern CSDL sdl;

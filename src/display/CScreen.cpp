@@ -1,0 +1,61 @@
+#include "display/CScreen.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "display/CSDL.h"
+
+CScreen screen;
+
+void CScreen::Init(const char* title, int width, int height) {
+  sdl.Init(SDL_INIT_VIDEO);
+  this->width = width;
+  this->height = height;
+  window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                            SDL_WINDOW_SHOWN);
+  renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+void CScreen::CreateBuffer() {
+  // BGRA32 names CColor's byte order; on little-endian machines it is
+  // SDL_PIXELFORMAT_ARGB8888, and it stays right on big-endian ones.
+  texture =
+      sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, width, height);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  pixels = new CColor[count];
+  // Zero, not opaque black: a fresh buffer is transparent until drawn on.
+  std::memset(static_cast<void*>(pixels), 0, count * sizeof(CColor));
+}
+
+void CScreen::Clear(CColor color) {
+  if (pixels == nullptr) {
+    sdl.SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    sdl.RenderClear(renderer);
+    return;
+  }
+  if (width > 0 && height > 0) std::fill(pixels, pixels + width * height, color);
+}
+
+void CScreen::Present() {
+  if (pixels != nullptr) {
+    sdl.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
+    sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+  }
+  sdl.RenderPresent(renderer);
+}
+
+void CScreen::Destroy() {
+  // The texture exists exactly when the buffer does: they are made together.
+  if (pixels != nullptr) {
+    delete[] pixels;
+    pixels = nullptr;
+    sdl.DestroyTexture(texture);
+    texture = nullptr;
+  }
+  sdl.DestroyRenderer(renderer);
+  renderer = nullptr;
+  sdl.DestroyWindow(window);
+  window = nullptr;
+  sdl.Quit();
+}

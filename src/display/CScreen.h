@@ -1,0 +1,38 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "display/CColor.h"
+
+// The window, its renderer, one texture and the CPU-side
+// pixel buffer that the picture is drawn into.  Present uploads the whole
+// buffer; before a buffer exists, Clear and Present act on the renderer.
+class CScreen {
+ public:
+  // Starts SDL's video subsystem and opens a fixed-size window with an
+  // accelerated renderer (no vsync: passes run back to back).
+  void Init(const char* title, int width, int height);
+  // Creates the texture and the pixel buffer, every byte zero.
+  void CreateBuffer();
+  void Clear(CColor color);
+  void Present();
+  // Releases, in reverse order of creation, and shuts SDL down.
+  void Destroy();
+
+  // Unchecked: the caller keeps 0 <= x < width, 0 <= y < height and has
+  // called CreateBuffer.
+  int Index(int x, int y) const { return x + y * width; }
+  void SetPixel(int x, int y, CColor color) { pixels[Index(x, y)] = color; }
+  CColor GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
+
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  CColor* pixels = nullptr;  // width * height, row by row; null until CreateBuffer
+};
+
+extern CScreen screen;

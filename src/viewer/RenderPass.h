@@ -1,0 +1,42 @@
+#pragma once
+
+#include "display/CColor.h"
+
+// A complex number with just what z -> z * z + c needs.  Every operation
+// rounds each component it stores to a double, in the order written.
+class CComplex {
+ public:
+  CComplex(double re, double im) : re(re), im(im) {}
+  CComplex(const CComplex&) = default;
+
+  void operator=(CComplex r) {
+    re = r.re;
+    im = r.im;
+  }
+  CComplex operator+(CComplex r) const { return CComplex(re + r.re, im + r.im); }
+  CComplex operator*(CComplex r) const {
+    return CComplex(re * r.re - im * r.im, im * r.re + re * r.im);
+  }
+  // Squared magnitude.
+  double Norm() const { return re * re + im * im; }
+  double Abs() const;
+
+  double re;
+  double im;
+};
+
+// The window is 640 x 480 pixels at 160 pixels per unit, centred on the
+// origin: pixel or pointer position (x, y) stands for
+// ((x - 320) * 4 / 640, (y - 240) * 4 / 640).  Converting before subtracting
+// keeps any reported pointer position, however far out, exact.
+inline CComplex PlanePoint(int x, int y) {
+  return CComplex((static_cast<double>(x) - 320) * 4 / 640,
+                  (static_cast<double>(y) - 240) * 4 / 640);
+}
+
+// Computes the escape-time colour of the pixel at (phaseX, phaseY) in every
+// 8 x 8 cell of the 640 x 480 picture, 4800 pixels, for z -> z * z + c, and
+// stores each in screen.  palette[i] colours a pixel that escaped after i
+// steps; one that stays within radius 4 for 256 steps is opaque black.
+// phaseX and phaseY are 0..7.
+void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette);

@@ -1,0 +1,80 @@
+// Tessal 2: the Julia set of z -> z * z + c for the c under the mouse
+// pointer, refined in 64 passes in Bayer order and presented after each.
+//
+// A pass computes one pixel of every 8 x 8 cell, so a coarse picture of the
+// new c is on screen after 1/64 of the work, and input is looked at after
+// every pass.  A pointer move restarts the passes for the new c; a finished
+// picture is computed again for the same c; closing the window ends it.
+
+// SDL.h supplies the process entry where the platform needs it (Windows),
+// calling main as SDL_main.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "display/CColor.h"
+#include "display/CInput.h"
+#include "display/CScreen.h"
+#include "viewer/RenderPass.h"
+#include "viewer/Viewer.h"
+
+CColor palette[256];
+
+const std::uint8_t kBayerOrder[64] = {
+    0,  32, 8,  40, 2,  34, 10, 42,  //
+    48, 16, 56, 24, 50, 18, 58, 26,  //
+    12, 44, 4,  36, 14, 46, 6,  38,  //
+    60, 28, 52, 20, 62, 30, 54, 22,  //
+    3,  35, 11, 43, 1,  33, 9,  41,  //
+    51, 19, 59, 27, 49, 17, 57, 25,  //
+    15, 47, 7,  39, 13, 45, 5,  37,  //
+    63, 31, 55, 23, 61, 29, 53, 21,  //
+};
+
+void BuildPalette() {
+  constexpr double kTwoPi = 6.283185307179586;
+  constexpr double kPhase = 0.9817477042468103;  // 5 pi / 16
+  constexpr double kThird = static_cast<float>(kTwoPi / 3);
+  for (int i = 0; i < 256; ++i) {
+    float t = static_cast<float>(i * kTwoPi / 256);
+    t = static_cast<float>(t + kPhase);
+    t = static_cast<float>(t * 1.3);
+    const double u = t;  // the sines take double arguments
+    // Truncated, not rounded: every value lies in [0, 256).
+    palette[i].r = static_cast<std::uint8_t>(128 * std::sin(u) + 128);
+    palette[i].g = static_cast<std::uint8_t>(128 * std::sin(u * 1.1 - kThird) + 128);
+    palette[i].b = static_cast<std::uint8_t>(128 * std::sin(u * 1.5 + kThird) + 128);
+  }
+}
+
+int main(int /*argc*/, char* /*argv*/[]) {
+  constexpr int kPasses = 64;
+
+  screen.Init("Tessal 2", 640, 480);
+  screen.CreateBuffer();
+  screen.Clear(CColor(0, 0, 0, 255));
+  BuildPalette();
+
+  while (!input.Quit()) {
+    const std::int32_t savedX = input.mouseX;
+    const std::int32_t savedY = input.mouseY;
+    const CComplex c = PlanePoint(savedX, savedY);
+    int phase = 0;
+    for (int pass = 0;;) {
+      RenderPass(phase & 7, phase >> 3, c, palette);
+      screen.Present();
+      input.Poll();
+      if (input.mouseX != savedX || input.mouseY != savedY || input.Quit() || ++pass == kPasses) {
+        break;
+      }
+      phase = 1;  // entry 0 is pass 0
+      while (kBayerOrder[phase] != pass) ++phase;
+    }
+    // Every cycle end takes one more event before the loop head looks again.
+    input.Poll();
+  }
+
+  screen.Destroy();
+  return 0;
+}

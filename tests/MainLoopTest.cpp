@@ -1,0 +1,224 @@
+// The refinement loop of the program, run against the fake SDL with scripted
+// events.  Every presented frame is checked: which pass it shows, for which
+// c, and that nothing else in the buffer changed.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Reference.h"
+#include "ScreenFixture.h"
+#include "viewer/Viewer.h"
+
+int RunViewer(int argc, char* argv[]);  // the program's main, renamed for the tests
+
+namespace {
+
+constexpr std::uint32_t kBlack = 0xFF000000;
+constexpr std::uint32_t kUntouched = 0x00C0FFEE;  // alpha 0: no pass writes it
+
+struct Frame {
+  int phase = -1;                     // -1: the writes were not one phase
+  std::vector<std::uint32_t> values;  // the phase's 4800 pixels, row by row
+};
+
+struct Expected {
+  int pass;  // in Bayer order
+  int x, y;  // the pointer position that gives c
+};
+
+class MainLoopTest : public FakeSdlTest {
+ protected:
+  // Events pushed at the start of the given poll (1-based).
+  std::map<int, std::vector<SDL_Event>> script;
+  std::vector<Frame> frames;
+
+  int Run() {
+    fake::Sdl& s = fake::State();
+    s.presentLimit = 1000;
+    s.onPoll = [this](int poll) {
+      auto it = script.find(poll);
+      if (it != script.end())
+        for (const SDL_Event& e : it->second) fake::State().events.push_back(e);
+    };
+    // The buffer holds opaque black before the first pass and is reset to
+    // kUntouched after every upload, so each frame shows what one pass wrote.
+    s.onUpload = [this](const void* data, int pitch) {
+      EXPECT_EQ(pitch, 640 * 4);
+      RecordFrame(static_cast<const CColor*>(data), frames.empty() ? kBlack : kUntouched);
+      for (int i = 0; i < 640 * 480; ++i) screen.pixels[i] = CColor(kUntouched);
+    };
+    char name[] = "tessal2";
+    char* argv[] = {name, nullptr};
+    return RunViewer(1, argv);
+  }
+
+  void RecordFrame(const CColor* pixels, std::uint32_t before) {
+    Frame frame;
+    for (int i = 0; i < 640 * 480 && frame.phase != -2; ++i) {
+      if (pixels[i].Argb() == before) continue;
+      const int phase = (i % 640 % 8) + 8 * (i / 640 % 8);
+      if (frame.phase == -1) frame.phase = phase;
+      if (frame.phase != phase) frame.phase = -2;
+    }
+    if (frame.phase == -1 && before == kBlack) frame.phase = 0;  // an all-black pass 0
+    if (frame.phase >= 0)
+      for (int y = frame.phase / 8; y < 480; y += 8)
+        for (int x = frame.phase % 8; x < 640; x += 8)
+          frame.values.push_back(pixels[x + 640 * y].Argb());
+    frame.phase = frame.phase < 0 ? -1 : frame.phase;
+    frames.push_back(frame);
+  }
+
+  void ExpectFrames(const std::vector<Expected>& expected) {
+    ASSERT_EQ(frames.size(), expected.size()) << "presented frames";
+    const auto bayer = reference::Bayer8();
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = palette[i].Argb();
+    for (std::size_t f = 0; f < expected.size(); ++f) {
+      const Expected& e = expected[f];
+      int phase = 0;
+      while (bayer[phase / 8][phase % 8] != e.pass) ++phase;
+      ASSERT_EQ(frames[f].phase, phase) << "frame " << f << " should show pass " << e.pass;
+      const reference::Point c = reference::Plane(e.x, e.y);
+      int wrong = 0, i = 0;
+      for (int y = phase / 8; y < 480; y += 8)
+        for (int x = phase % 8; x < 640; x += 8)
+          wrong += frames[f].values[i++] != reference::Pixel(x, y, c, colours);
+      EXPECT_EQ(wrong, 0) << "frame " << f << ": pixels not those of c from (" << e.x << ", " << e.y
+                          << ")";
+    }
+  }
+
+  // The calls from the first present on, with presents as "P", polls as "E"
+  // plus what they took ("E-" for none, "Em" motion, "Eq" quit, "Eo" other),
+  // and other calls in full.
+  static std::string Trace() {
+    std::string trace;
+    bool started = false;
+    for (const std::string& call : Calls()) {
+      if (call.rfind("SDL_RenderPresent", 0) == 0) {
+        started = true;
+        trace += "P ";
+      } else if (call.rfind("SDL_PollEvent", 0) == 0) {
+        const std::string took = call.substr(call.find("->") + 3);
+        trace += took == "none"                            ? "E- "
+                 : took == std::to_string(SDL_MOUSEMOTION) ? "Em "
+                 : took == std::to_string(SDL_QUIT)        ? "Eq "
+                                                           : "Eo ";
+      } else if (started && call.rfind("SDL_UpdateTexture", 0) != 0 &&
+                 call.rfind("SDL_RenderCopy", 0) != 0) {
+        trace += call.substr(4, call.find('(') - 4) + " ";
+      }
+    }
+    return trace;
+  }
+
+  static std::vector<Expected> Cycle(int from, int to, int x, int y) {
+    std::vector<Expected> v;
+    for (int k = from; k <= to; ++k) v.push_back({k, x, y});
+    return v;
+  }
+  static std::string Repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  }
+};
+
+const std::string kTeardown = "DestroyTexture DestroyRenderer DestroyWindow Quit ";
+
+TEST_F(MainLoopTest, StartsUpAndShowsTheFirstPassBeforeReadingAnyEvent) {
+  script[1] = {fake::Quit()};
+  EXPECT_EQ(Run(), 0);
+  const std::vector<std::string> startup(Calls().begin(), Calls().begin() + 7);
+  EXPECT_EQ(startup,
+            (std::vector<std::string>{
+                "SDL_Init(32)", "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
+                "SDL_CreateRenderer(window, -1, 2)",
+                "SDL_CreateTexture(renderer, 372645892, 0, 640, 480)",
+                "SDL_UpdateTexture(texture, null, ptr, 2560)",
+                "SDL_RenderCopy(renderer, texture, null, null)", "SDL_RenderPresent(renderer)"}));
+  // Before any motion the pointer is taken to be at (0, 0): c = -2 - 1.5i.
+  ExpectFrames({{0, 0, 0}});
+  EXPECT_EQ(Trace(), "P Eq E- " + kTeardown);
+}
+
+TEST_F(MainLoopTest, RunsAllPassesInBayerOrderThenRestartsWithTheSameC) {
+  script[67] = {fake::Quit()};
+  EXPECT_EQ(Run(), 0);
+  std::vector<Expected> expected = Cycle(0, 63, 0, 0);
+  for (const Expected& e : Cycle(0, 1, 0, 0)) expected.push_back(e);
+  ExpectFrames(expected);
+  EXPECT_EQ(Trace(), Repeat("P E- ", 64) + "E- P E- P Eq E- " + kTeardown);
+}
+
+struct Scenario {
+  const char* what;
+  std::map<int, std::vector<SDL_Event>> script;
+  std::vector<Expected> frames;
+  std::string trace;
+};
+
+std::vector<Expected> Join(std::initializer_list<std::vector<Expected>> parts) {
+  std::vector<Expected> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(MainLoopTest, EventsEndOrKeepTheCycleAsScripted) {
+  using fake::Motion;
+  using fake::Quit;
+  const SDL_Event key = fake::OfType(SDL_KEYDOWN);
+  const Scenario scenarios[] = {
+      {"a motion ends the cycle after the pass in progress and one more poll",
+       {{3, {Motion(440, 160)}}, {6, {Quit()}}},
+       Join({Cycle(0, 2, 0, 0), Cycle(0, 1, 440, 160)}),
+       "P E- P E- P Em E- P E- P Eq E- "},
+      {"the extra poll at the cycle end can move the pointer again",
+       {{3, {Motion(440, 160), Motion(320, 240)}}, {5, {Quit()}}},
+       Join({Cycle(0, 2, 0, 0), Cycle(0, 0, 320, 240)}),
+       "P E- P E- P Em Em P Eq E- "},
+      {"a motion to the saved position does not end the cycle",
+       {{2, {Motion(0, 0)}}, {5, {Quit()}}},
+       Cycle(0, 4, 0, 0),
+       "P E- P Em P E- P E- P Eq E- "},
+      {"a motion to the saved x but another y ends the cycle",
+       {{2, {Motion(0, 7)}}, {4, {Quit()}}},
+       Join({Cycle(0, 1, 0, 0), Cycle(0, 0, 0, 7)}),
+       "P E- P Em E- P Eq E- "},
+      {"other events use up a poll and change nothing",
+       {{1,
+         {key, fake::OfType(SDL_MOUSEBUTTONDOWN), fake::OfType(SDL_MOUSEWHEEL),
+          fake::OfType(SDL_WINDOWEVENT), Quit()}}},
+       Cycle(0, 4, 0, 0),
+       "P Eo P Eo P Eo P Eo P Eq E- "},
+      {"queued motions are taken one per pass and one per cycle end",
+       {{1, {Motion(1, 1), Motion(2, 2), Motion(3, 3), Motion(4, 4), Quit()}}},
+       Join({Cycle(0, 0, 0, 0), Cycle(0, 0, 2, 2), Cycle(0, 0, 4, 4)}),
+       "P Em Em P Em Em P Eq E- "},
+      {"a quit then a motion at the cycle end still ends the program",
+       {{2, {Quit(), Motion(9, 9)}}},
+       Cycle(0, 1, 0, 0),
+       "P E- P Eq Em "},
+      {"positions far outside the window are used as reported",
+       {{1, {Motion(-100000, 2000000000)}}, {3, {Motion(INT_MIN, INT_MAX)}}, {5, {Quit()}}},
+       Join({Cycle(0, 0, 0, 0), Cycle(0, 0, -100000, 2000000000), Cycle(0, 0, INT_MIN, INT_MAX)}),
+       "P Em E- P Em E- P Eq E- "},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.what);
+    SetUp();
+    frames.clear();
+    script = s.script;
+    EXPECT_EQ(Run(), 0);
+    ExpectFrames(s.frames);
+    EXPECT_EQ(Trace(), s.trace + kTeardown);
+  }
+}
+
+}  // namespace

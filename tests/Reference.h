@@ -1,0 +1,63 @@
+#pragma once
+
+// Straightforward computations written independently of the program, for
+// the tests to compare against.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace reference {
+
+struct Point {
+  double re;
+  double im;
+};
+
+inline Point Plane(double x, double y) { return {(x - 320) * 4 / 640, (y - 240) * 4 / 640}; }
+
+// Steps until |z| > 4 for z -> z^2 + c from the plane point of pixel (x, y),
+// at most 256.
+inline int EscapeSteps(int x, int y, Point c) {
+  Point z = Plane(x, y);
+  int steps = 0;
+  while (z.re * z.re + z.im * z.im <= 16 && steps < 256) {
+    const double re = z.re * z.re - z.im * z.im;
+    const double im = z.im * z.re + z.re * z.im;
+    z = {re + c.re, im + c.im};
+    ++steps;
+  }
+  return steps;
+}
+
+// The 0xAARRGGBB colour of pixel (x, y) for c.
+inline std::uint32_t Pixel(int x, int y, Point c, const std::uint32_t* palette) {
+  const int steps = EscapeSteps(x, y, c);
+  return steps == 256 ? 0xFF000000u : palette[steps];
+}
+
+// The whole 640 x 480 picture, row by row.
+inline std::vector<std::uint32_t> Picture(Point c, const std::uint32_t* palette) {
+  std::vector<std::uint32_t> picture(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) picture[x + 640 * y] = Pixel(x, y, c, palette);
+  return picture;
+}
+
+// The 8 x 8 Bayer index matrix by its recursive rule: M(2n) is 4 M(n) at the
+// top left, 4 M(n) + 2 top right, 4 M(n) + 3 bottom left, 4 M(n) + 1 bottom
+// right, starting from M(1) = (0).  Indexed [row][column].
+inline std::array<std::array<int, 8>, 8> Bayer8() {
+  std::array<std::array<int, 8>, 8> m{};
+  for (int n = 1; n < 8; n *= 2) {
+    const std::array<std::array<int, 8>, 8> prev = m;
+    const int add[2][2] = {{0, 2}, {3, 1}};
+    for (int by = 0; by < 2; ++by)
+      for (int bx = 0; bx < 2; ++bx)
+        for (int y = 0; y < n; ++y)
+          for (int x = 0; x < n; ++x) m[by * n + y][bx * n + x] = 4 * prev[y][x] + add[by][bx];
+  }
+  return m;
+}
+
+}  // namespace reference

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Reference.h"
+#include "ScreenFixture.h"
+#include "viewer/RenderPass.h"
+
+namespace {
+
+constexpr std::uint32_t kBlack = 0xFF000000;
+constexpr std::uint32_t kUntouched = 0x12345678;  // alpha 0x12: no pass writes it
+
+// A palette whose entry i is the value i (alpha 0), so a picture reads as
+// the escape counts; black (alpha 255) stays apart.
+std::array<CColor, 256> CountingPalette() {
+  std::array<CColor, 256> p;
+  for (std::uint32_t i = 0; i < 256; ++i) p[i] = CColor(i);
+  return p;
+}
+
+std::uint32_t Count(int steps) { return steps == 256 ? kBlack : static_cast<std::uint32_t>(steps); }
+
+class RenderPassTest : public BufferedScreenTest {
+ protected:
+  const std::array<CColor, 256> counts = CountingPalette();
+
+  void RenderAll(CComplex c) {
+    for (int p = 0; p < 64; ++p) RenderPass(p % 8, p / 8, c, counts.data());
+  }
+
+  // Compares the whole buffer with the straightforward computation.
+  void ExpectPicture(reference::Point c, const std::string& label) {
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const std::uint32_t want = Count(reference::EscapeSteps(x, y, c));
+        const std::uint32_t got = screen.GetPixel(x, y).Argb();
+        if (got != want && wrong++ == 0)
+          first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): got " +
+                  std::to_string(got) + ", want " + std::to_string(want);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << label << ": " << wrong << " wrong pixels, first at " << first;
+  }
+};
+
+struct PixelCase {
+  const char* what;
+  CComplex c;
+  int x, y;
+  int steps;  // 256: black
+};
+
+TEST_F(RenderPassTest, KnownPixels) {
+  const PixelCase cases[] = {
+      {"worked example", {0.75, -0.5}, 240, 80, 6},
+      {"origin stays put", {0, 0}, 320, 240, 256},
+      {"norm exactly 16 does not escape", {0, 0}, 0, 240, 2},
+      {"top left corner escapes at once", {-2, -1.5}, 0, 0, 1},
+      {"norm 12.497 does not escape", {0.25, 0}, 480, 240, 4},
+  };
+  for (const PixelCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    Fill(kUntouched);
+    RenderPass(k.x % 8, k.y % 8, k.c, counts.data());
+    EXPECT_EQ(screen.GetPixel(k.x, k.y).Argb(), Count(k.steps));
+  }
+}
+
+TEST_F(RenderPassTest, UsesThePaletteEntryOfTheCountAndOpaqueBlackInside) {
+  std::array<CColor, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = CColor(i, 255 - i, 7, 255);
+  RenderPass(0, 0, CComplex(0.75, -0.5), colours.data());
+  EXPECT_EQ(screen.GetPixel(240, 80).Argb(), colours[6].Argb());
+  RenderPass(0, 0, CComplex(0, 0), colours.data());
+  EXPECT_EQ(screen.GetPixel(320, 240).Argb(), kBlack);
+}
+
+TEST_F(RenderPassTest, EachPhaseWritesExactlyItsPixelsAndNothingElse) {
+  // The 64 phases partition the window, so together they write every pixel
+  // exactly once.
+  for (int p = 0; p < 64; ++p) {
+    Fill(kUntouched);
+    RenderPass(p % 8, p / 8, CComplex(-2, -1.5), counts.data());
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const bool inPhase = x % 8 == p % 8 && y % 8 == p / 8;
+        const bool written = screen.GetPixel(x, y).Argb() != kUntouched;
+        wrong += inPhase != written;
+      }
+    EXPECT_EQ(wrong, 0) << "phase (" << p % 8 << ", " << p / 8 << ")";
+  }
+}
+
+TEST_F(RenderPassTest, WholePicturesEqualTheStraightforwardComputation) {
+  struct Pointer {
+    int x, y;
+  };
+  std::vector<Pointer> pointers = {{440, 160}, {320, 240},   {200, 240},        {0, 0},
+                                   {639, 0},   {0, 479},     {639, 479},        {360, 240},
+                                   {300, 121}, {-500, 9000}, {INT_MIN, INT_MAX}};
+  for (int y = 0; y < 480; y += 96)
+    for (int x = 0; x < 640; x += 128) pointers.push_back({x + 37, y + 29});
+  for (const Pointer& p : pointers) {
+    const reference::Point c = reference::Plane(p.x, p.y);
+    Fill(kUntouched);
+    RenderAll(CComplex(c.re, c.im));
+    ExpectPicture(c, "pointer (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+  }
+}
+
+TEST_F(RenderPassTest, NoPixelTakesPaletteEntryZero) {
+  for (const CComplex c : {CComplex(-2, -1.5), CComplex(1.99375, 1.49375), CComplex(0, 0)}) {
+    RenderAll(c);
+    int zeros = 0;
+    for (int i = 0; i < 640 * 480; ++i) zeros += screen.pixels[i].Argb() == 0;
+    EXPECT_EQ(zeros, 0) << c.re << " + " << c.im << "i";
+  }
+}
+
+}  // namespace

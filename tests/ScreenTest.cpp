@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScreenFixture.h"
+#include "display/CColor.h"
+#include "display/CSDL.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(Color, BytesAreBlueGreenRedAlpha) {
+  const CColor c(0x11, 0x22, 0x33, 0x44);
+  unsigned char bytes[4];
+  std::memcpy(bytes, &c, 4);
+  EXPECT_EQ(bytes[0], 0x33);
+  EXPECT_EQ(bytes[1], 0x22);
+  EXPECT_EQ(bytes[2], 0x11);
+  EXPECT_EQ(bytes[3], 0x44);
+  EXPECT_EQ(c.Argb(), 0x44112233u);
+}
+
+TEST(Color, DefaultIsOpaqueBlackAndPackedValuesAreStoredUnchanged) {
+  EXPECT_EQ(CColor().Argb(), 0xFF000000u);
+  for (const std::uint32_t v : {0x00000000u, 0xFF000000u, 0x80FF7F01u, 0x12345678u}) {
+    const CColor c(v);
+    std::uint32_t word;
+    std::memcpy(&word, &c, 4);
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+      EXPECT_EQ(word, v);
+    }
+    EXPECT_EQ(c.Argb(), v);
+  }
+}
+
+using ScreenTest = FakeSdlTest;
+
+TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
+  screen.Init("Tessal 2", 640, 480);
+  EXPECT_EQ(Calls(), (Lines{"SDL_Init(32)",
+                            "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
+                            "SDL_CreateRenderer(window, -1, 2)"}));
+  EXPECT_EQ(screen.width, 640);
+  EXPECT_EQ(screen.height, 480);
+  EXPECT_EQ(screen.window, fake::Window());
+  EXPECT_EQ(screen.renderer, fake::Renderer());
+  EXPECT_EQ(screen.pixels, nullptr);
+}
+
+TEST_F(ScreenTest, CreateBufferMakesAnArgbTextureAndAnAllZeroBuffer) {
+  screen.Init("t", 640, 480);
+  Calls().clear();
+  screen.CreateBuffer();
+  EXPECT_EQ(Calls(), Lines{"SDL_CreateTexture(renderer, 372645892, 0, 640, 480)"});
+  EXPECT_EQ(screen.texture, fake::Texture());
+  ASSERT_NE(screen.pixels, nullptr);
+  int nonzero = 0;
+  for (int i = 0; i < 640 * 480; ++i) nonzero += screen.pixels[i].Argb() != 0;
+  EXPECT_EQ(nonzero, 0) << "a fresh buffer is 0x00000000, not opaque black";
+  screen.Destroy();
+}
+
+TEST_F(ScreenTest, ClearAndPresentWithoutBufferUseTheRenderer) {
+  screen.Init("t", 640, 480);
+  Calls().clear();
+  screen.Clear(CColor(1, 2, 3, 4));
+  screen.Present();
+  EXPECT_EQ(Calls(), (Lines{"SDL_SetRenderDrawColor(renderer, 1, 2, 3, 4)",
+                            "SDL_RenderClear(renderer)", "SDL_RenderPresent(renderer)"}));
+}
+
+TEST_F(ScreenTest, DestroyWithoutBufferReleasesNoTexture) {
+  screen.Init("t", 640, 480);
+  Calls().clear();
+  screen.Destroy();
+  EXPECT_EQ(Calls(),
+            (Lines{"SDL_DestroyRenderer(renderer)", "SDL_DestroyWindow(window)", "SDL_Quit()"}));
+}
+
+TEST_F(ScreenTest, DestroyReleasesInReverseOrderOfCreation) {
+  screen.Init("t", 640, 480);
+  screen.CreateBuffer();
+  Calls().clear();
+  screen.Destroy();
+  EXPECT_EQ(Calls(), (Lines{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
+                            "SDL_DestroyWindow(window)", "SDL_Quit()"}));
+  EXPECT_EQ(screen.pixels, nullptr);
+}
+
+TEST_F(ScreenTest, BufferOfOtherSizesIsRowByRow) {
+  screen.Init("t", 5, 3);
+  screen.CreateBuffer();
+  EXPECT_EQ(Calls().back(), "SDL_CreateTexture(renderer, 372645892, 0, 5, 3)");
+  screen.Clear(CColor(9, 9, 9, 255));
+  screen.SetPixel(4, 2, CColor(0x01020304u));
+  EXPECT_EQ(screen.Index(4, 2), 14);
+  EXPECT_EQ(screen.pixels[14].Argb(), 0x01020304u);
+  EXPECT_EQ(screen.pixels[13].Argb(), CColor(9, 9, 9, 255).Argb());
+  Calls().clear();
+  screen.Present();
+  EXPECT_EQ(Calls().front(), "SDL_UpdateTexture(texture, null, ptr, 20)");
+  screen.Destroy();
+}
+
+using BufferedTest = BufferedScreenTest;
+
+TEST_F(BufferedTest, ClearFillsOnlyTheBuffer) {
+  screen.Clear(CColor(10, 20, 30, 40));
+  EXPECT_EQ(Calls(), Lines{});
+  int other = 0;
+  for (int i = 0; i < 640 * 480; ++i) other += screen.pixels[i].Argb() != 0x280A141Eu;
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(BufferedTest, PresentUploadsTheWholeBufferThenCopiesAndPresents) {
+  screen.Present();
+  EXPECT_EQ(Calls(), (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)",
+                            "SDL_RenderCopy(renderer, texture, null, null)",
+                            "SDL_RenderPresent(renderer)"}));
+  EXPECT_EQ(fake::State().lastUpload, screen.pixels);
+}
+
+TEST_F(BufferedTest, PixelsAreAddressedRowByRow) {
+  EXPECT_EQ(screen.Index(0, 0), 0);
+  EXPECT_EQ(screen.Index(0, 1), 640);
+  EXPECT_EQ(screen.Index(639, 479), 640 * 480 - 1);
+  const struct { int x, y; } points[] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {123, 45}};
+  for (const auto& p : points) {
+    const CColor c(static_cast<std::uint8_t>(p.x), static_cast<std::uint8_t>(p.y), 7, 255);
+    screen.SetPixel(p.x, p.y, c);
+    EXPECT_EQ(screen.GetPixel(p.x, p.y).Argb(), c.Argb());
+    EXPECT_EQ(screen.pixels[p.x + 640 * p.y].Argb(), c.Argb());
+  }
+  EXPECT_EQ(screen.GetPixel(1, 0).Argb(), 0u) << "neighbours are left alone";
+}
+
+// Every checked SDL call: its failure prints one line, exits 1 and makes no
+// further SDL call (the fake exits 99 if one is made).
+struct FailureCase {
+  const char* sdlFunction;
+  const char* facadeName;
+  std::function<void()> reach;
+};
+
+void Open() { screen.Init("Tessal 2", 640, 480); }
+void OpenBuffered() {
+  Open();
+  screen.CreateBuffer();
+}
+
+const FailureCase kFailures[] = {
+    {"SDL_Init", "CSDL::Init", Open},
+    {"SDL_CreateWindow", "CSDL::CreateWindow", Open},
+    {"SDL_CreateRenderer", "CSDL::CreateRenderer", Open},
+    {"SDL_SetRenderDrawColor", "CSDL::SetRenderDrawColor", [] { Open(), screen.Clear(CColor()); }},
+    {"SDL_RenderClear", "CSDL::RenderClear", [] { Open(), screen.Clear(CColor()); }},
+    {"SDL_CreateTexture", "CSDL::CreateTexture", OpenBuffered},
+    {"SDL_UpdateTexture", "CSDL::UpdateTexture", [] { OpenBuffered(), screen.Present(); }},
+    {"SDL_RenderCopy", "CSDL::RenderCopy", [] { OpenBuffered(), screen.Present(); }},
+};
+
+using FailureDeathTest = FakeSdlTest;
+
+TEST_F(FailureDeathTest, EachCheckedCallPrintsOneLineAndExits1) {
+  for (const FailureCase& f : kFailures) {
+    SCOPED_TRACE(f.sdlFunction);
+    fake::Reset();
+    screen = CScreen();
+    fake::State().failing = f.sdlFunction;
+    fake::State().error = std::string("no ") + f.sdlFunction + " today";
+    // Standard output goes to stderr, where the death test reads it; the
+    // following Destroy would be an SDL call after the failure.
+    EXPECT_EXIT(
+        {
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          f.reach();
+          screen.Destroy();
+        },
+        ::testing::ExitedWithCode(1),
+        std::string("^Error in ") + f.facadeName + " : no " + f.sdlFunction + " today\n$");
+  }
+}
+
+TEST_F(FakeSdlTest, UncheckedCallsPassThrough) {
+  input.Delay(17);
+  sdl.Delay(0xFFFFFFFFu);
+  EXPECT_EQ(Calls(), (Lines{"SDL_Delay(17)", "SDL_Delay(4294967295)"}));
+}
+
+}  // namespace

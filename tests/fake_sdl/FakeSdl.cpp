@@ -1,0 +1,172 @@
+#include "fake_sdl/FakeSdl.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <type_traits>
+
+// The SDL objects are opaque to their users; the fake gives them a body.
+struct SDL_Window {
+  int unused;
+};
+struct SDL_Renderer {
+  int unused;
+};
+struct SDL_Texture {
+  int unused;
+};
+
+namespace fake {
+namespace {
+
+SDL_Window theWindow;
+SDL_Renderer theRenderer;
+SDL_Texture theTexture;
+
+std::string Name(const void* p) {
+  if (p == nullptr) return "null";
+  if (p == &theWindow) return "window";
+  if (p == &theRenderer) return "renderer";
+  if (p == &theTexture) return "texture";
+  return "ptr";
+}
+
+void Put(std::ostringstream& out, const char* s) { out << '"' << s << '"'; }
+template <typename T>
+void Put(std::ostringstream& out, T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    out << Name(value);
+  } else {
+    out << +value;  // + prints bytes as numbers
+  }
+}
+
+// Records the call; returns true when this call is the one to fail.
+template <typename... Args>
+bool Enter(const char* function, Args... args) {
+  Sdl& s = State();
+  if (s.failed) {
+    std::fprintf(stderr, "%s called after a failed SDL call\n", function);
+    std::fflush(stderr);
+    _exit(99);
+  }
+  std::ostringstream line;
+  line << function << '(';
+  [[maybe_unused]] const char* separator = "";
+  ((line << separator, Put(line, args), separator = ", "), ...);
+  line << ')';
+  s.calls.push_back(line.str());
+  if (s.failing == function) {
+    s.failed = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Sdl& State() {
+  static Sdl state;
+  return state;
+}
+
+void Reset() { State() = Sdl(); }
+
+SDL_Window* Window() { return &theWindow; }
+SDL_Renderer* Renderer() { return &theRenderer; }
+SDL_Texture* Texture() { return &theTexture; }
+
+SDL_Event OfType(Uint32 type) {
+  SDL_Event event{};
+  event.type = type;
+  return event;
+}
+
+SDL_Event Motion(Sint32 x, Sint32 y) {
+  SDL_Event event = OfType(SDL_MOUSEMOTION);
+  event.motion.x = x;
+  event.motion.y = y;
+  return event;
+}
+
+SDL_Event Quit() { return OfType(SDL_QUIT); }
+
+}  // namespace fake
+
+using fake::Enter;
+using fake::State;
+
+extern "C" {
+
+int SDL_Init(Uint32 flags) { return Enter("SDL_Init", flags) ? -1 : 0; }
+
+void SDL_Quit(void) { Enter("SDL_Quit"); }
+
+const char* SDL_GetError(void) { return State().error.c_str(); }
+
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  return Enter("SDL_CreateWindow", title, x, y, w, h, flags) ? nullptr : fake::Window();
+}
+
+void SDL_DestroyWindow(SDL_Window* window) { Enter("SDL_DestroyWindow", window); }
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+  return Enter("SDL_CreateRenderer", window, index, flags) ? nullptr : fake::Renderer();
+}
+
+void SDL_DestroyRenderer(SDL_Renderer* renderer) { Enter("SDL_DestroyRenderer", renderer); }
+
+int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  return Enter("SDL_SetRenderDrawColor", renderer, r, g, b, a) ? -1 : 0;
+}
+
+int SDL_RenderClear(SDL_Renderer* renderer) { return Enter("SDL_RenderClear", renderer) ? -1 : 0; }
+
+int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                   const SDL_Rect* dstrect) {
+  return Enter("SDL_RenderCopy", renderer, texture, srcrect, dstrect) ? -1 : 0;
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+  Enter("SDL_RenderPresent", renderer);
+  fake::Sdl& s = State();
+  if (++s.presents > s.presentLimit) {
+    std::fprintf(stderr, "fake SDL: more than %d presents, the main loop did not end\n",
+                 s.presentLimit);
+    std::abort();
+  }
+}
+
+SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+  return Enter("SDL_CreateTexture", renderer, format, access, w, h) ? nullptr : fake::Texture();
+}
+
+int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
+  if (Enter("SDL_UpdateTexture", texture, rect, pixels, pitch)) return -1;
+  fake::Sdl& s = State();
+  s.lastUpload = pixels;
+  if (s.onUpload) s.onUpload(pixels, pitch);
+  return 0;
+}
+
+void SDL_DestroyTexture(SDL_Texture* texture) { Enter("SDL_DestroyTexture", texture); }
+
+// Logged with what it took: "SDL_PollEvent(ptr) -> 1024" or "-> none".
+int SDL_PollEvent(SDL_Event* event) {
+  Enter("SDL_PollEvent", event);
+  fake::Sdl& s = State();
+  if (s.onPoll) s.onPoll(++s.polls);
+  if (s.events.empty()) {
+    s.calls.back() += " -> none";
+    return 0;
+  }
+  *event = s.events.front();
+  s.events.pop_front();
+  s.calls.back() += " -> " + std::to_string(event->type);
+  return 1;
+}
+
+void SDL_Delay(Uint32 ms) { Enter("SDL_Delay", ms); }
+
+}  // extern "C"

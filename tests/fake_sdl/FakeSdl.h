@@ -1,0 +1,56 @@
+#pragma once
+
+// A stand-in for the SDL 2 library, linked in its place.  It records every
+// call with its arguments, can make one chosen function fail, and serves
+// scripted events.  After a failure, any SDL call other than SDL_GetError
+// ends the process with status 99 and a message on stderr, so a test can
+// see that nothing was called after a fatal error.
+
+#include <SDL.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct Sdl {
+  // One line per call, e.g. "SDL_CreateRenderer(window, -1, 2)".  The fake's
+  // objects print as window, renderer and texture; other pointers as null or
+  // ptr.
+  std::vector<std::string> calls;
+
+  // The SDL function (e.g. "SDL_CreateTexture") whose next call fails, and
+  // the text SDL_GetError gives then.
+  std::string failing;
+  std::string error = "injected failure";
+  bool failed = false;
+
+  std::deque<SDL_Event> events;
+  // Runs in every SDL_PollEvent before it looks at the queue, with the
+  // call's 1-based number; it may push events.
+  std::function<void(int poll)> onPoll;
+  // Runs at every successful SDL_UpdateTexture, with the data and pitch.
+  std::function<void(const void* pixels, int pitch)> onUpload;
+  int polls = 0;
+  int presents = 0;
+  // A runaway guard for tests that run the main loop: exceeding it aborts.
+  int presentLimit = 100000;
+  const void* lastUpload = nullptr;
+};
+
+// The state behind every fake SDL function.
+Sdl& State();
+// A fresh state: no calls, no failure, no events, no hooks.
+void Reset();
+
+SDL_Window* Window();
+SDL_Renderer* Renderer();
+SDL_Texture* Texture();
+
+SDL_Event Motion(Sint32 x, Sint32 y);
+SDL_Event Quit();
+SDL_Event OfType(Uint32 type);
+
+}  // namespace fake

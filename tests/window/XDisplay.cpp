@@ -1,0 +1,113 @@
+#include "window/XDisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+XServer::XServer() {
+  int fd[2];
+  if (pipe2(fd, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+  Process::Options options;
+  options.passFd = fd[1];
+  server_ = std::make_unique<Process>(
+      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp", "-noreset"},
+      options);
+  close(fd[1]);
+  // Xvfb writes its display number once it accepts connections.
+  std::string number;
+  char c;
+  while (read(fd[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fd[0]);
+  if (number.empty())
+    throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+  name_ = ":" + number;
+}
+
+XDisplay::XDisplay(const std::string& name) {
+  display_ = XOpenDisplay(name.c_str());
+  if (display_ == nullptr) throw std::runtime_error("cannot open display " + name);
+}
+
+XDisplay::~XDisplay() { XCloseDisplay(display_); }
+
+namespace {
+
+bool HasPid(Display* display, Window window, pid_t pid) {
+  const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  bool match = false;
+  if (XGetWindowProperty(display, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr && count == 1) {
+    match = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+  }
+  if (data != nullptr) XFree(data);
+  return match;
+}
+
+}  // namespace
+
+Window XDisplay::WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes;
+        if (HasPid(display_, children[i], pid) &&
+            XGetWindowAttributes(display_, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+          found = children[i];
+      }
+      if (children != nullptr) XFree(children);
+    }
+    if (found != None) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return None;
+}
+
+std::string XDisplay::Title(Window window) {
+  const Atom netWmName = XInternAtom(display_, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display_, window, netWmName, 0, 256, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  char* name = nullptr;
+  if (XFetchName(display_, window, &name) && name != nullptr) {
+    if (title != name) title += " | WM_NAME " + std::string(name);
+    XFree(name);
+  }
+  return title;
+}
+
+void XDisplay::RequestClose(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}

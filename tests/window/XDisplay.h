@@ -1,0 +1,42 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "window/Process.h"
+
+// An Xvfb server of the test's own, on the first free display number.
+class XServer {
+ public:
+  XServer();
+  const std::string& Name() const { return name_; }  // e.g. ":3"
+
+ private:
+  std::unique_ptr<Process> server_;
+  std::string name_;
+};
+
+// A connection to that server, with what the tests ask of a window.
+class XDisplay {
+ public:
+  explicit XDisplay(const std::string& name);
+  ~XDisplay();
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+
+  Display* Get() const { return display_; }
+  // The mapped top-level window of the process, waiting for it to appear;
+  // None if it does not.
+  Window WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout);
+  // _NET_WM_NAME, followed by WM_NAME where the two differ.
+  std::string Title(Window window);
+  // Sends the window manager's close request, WM_DELETE_WINDOW.
+  void RequestClose(Window window);
+
+ private:
+  Display* display_ = nullptr;
+};
