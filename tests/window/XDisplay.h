@@ -4,8 +4,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "window/Process.h"
 
@@ -36,6 +38,11 @@ class XDisplay {
   std::string Title(Window window);
   // Sends the window manager's close request, WM_DELETE_WINDOW.
   void RequestClose(Window window);
+  // Moves the pointer, as a mouse would (XTEST), to (x, y) relative to the
+  // window's top left corner; the position may lie outside the window.
+  void MovePointer(Window window, int x, int y);
+  // What the window shows, as 0xRRGGBB values row by row.
+  std::vector<std::uint32_t> Capture(Window window, int width, int height);
 
  private:
   Display* display_ = nullptr;
