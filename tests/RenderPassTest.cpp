@@ -117,7 +117,7 @@ TEST_F(RenderPassTest, WholePicturesEqualTheStraightforwardComputation) {
 }
 
 TEST_F(RenderPassTest, NoPixelTakesPaletteEntryZero) {
-  for (const CComplex c : {CComplex(-2, -1.5), CComplex(1.99375, 1.49375), CComplex(0, 0)}) {
+  for (const CComplex& c : {CComplex(-2, -1.5), CComplex(1.99375, 1.49375), CComplex(0, 0)}) {
     RenderAll(c);
     int zeros = 0;
     for (int i = 0; i < 640 * 480; ++i) zeros += screen.pixels[i].Argb() == 0;

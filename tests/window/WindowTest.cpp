@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "window/Process.h"
@@ -34,7 +33,10 @@ TEST(RealSdl, WithoutAnAcceleratedRendererPrintsTheErrorAndExits1) {
   const auto status = program.Wait(seconds(30));
   const std::string out = program.Stdout();
   EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
-  EXPECT_TRUE(std::regex_match(out, std::regex("Error in CSDL::CreateRenderer : [^\n]+\n")))
+  // One line: the method's name, then SDL's reason.
+  const std::string prefix = "Error in CSDL::CreateRenderer : ";
+  EXPECT_TRUE(out.size() > prefix.size() + 1 && out.compare(0, prefix.size(), prefix) == 0 &&
+              out.find('\n') == out.size() - 1)
       << "standard output was: \"" << out << "\"";
 }
 
