@@ -1,8 +1,10 @@
 #include "viewer/RenderPass.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "display/CScreen.h"
+#include "viewer/EscapeCounts.h"
 
 // The picture must be the exact IEEE double result of the arithmetic as
 // written; these settings would change single pixels.
@@ -15,23 +17,44 @@
 
 double CComplex::Abs() const { return std::sqrt(re * re + im * im); }
 
-void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
-  constexpr int kWidth = 640;
-  constexpr int kHeight = 480;
-  constexpr int kCell = 8;
-  constexpr int kMaxSteps = 256;
-  constexpr double kEscapeNorm = 16;  // radius 4, squared
+namespace {
 
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kCell = 8;
+
+CColor Colour(int steps, const CColor* palette) {
+  return steps == escape::kMaxSteps ? CColor(0, 0, 0, 255) : palette[steps];
+}
+
+}  // namespace
+
+void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
+  double re[escape::kColumns];
+  double im[escape::kRows];
+  for (int col = 0; col < escape::kColumns; ++col) re[col] = PlanePoint(phaseX + kCell * col, 0).re;
+  for (int row = 0; row < escape::kRows; ++row) im[row] = PlanePoint(0, phaseY + kCell * row).im;
+
+  std::uint16_t counts[escape::kPixels];
+  escape::Count(escape::Best(), re, im, c.re, c.im, counts);
+
+  for (int row = 0; row < escape::kRows; ++row)
+    for (int col = 0; col < escape::kColumns; ++col)
+      screen.SetPixel(phaseX + kCell * col, phaseY + kCell * row,
+                      Colour(counts[col + escape::kColumns * row], palette));
+}
+
+void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette) {
   for (int y = phaseY; y < phaseY + kHeight; y += kCell) {
     for (int x = phaseX; x < phaseX + kWidth; x += kCell) {
       CComplex z = PlanePoint(x, y);
       int i = 0;
       // A NaN norm compares false and ends the loop like an escape.
-      while (z.Norm() <= kEscapeNorm && i < kMaxSteps) {
+      while (z.Norm() <= 16 && i < escape::kMaxSteps) {
         ++i;
         z = z * z + c;
       }
-      screen.SetPixel(x, y, i == kMaxSteps ? CColor(0, 0, 0, 255) : palette[i]);
+      screen.SetPixel(x, y, Colour(i, palette));
     }
   }
 }

@@ -38,5 +38,9 @@ inline CComplex PlanePoint(int x, int y) {
 // 8 x 8 cell of the 640 x 480 picture, 4800 pixels, for z -> z * z + c, and
 // stores each in screen.  palette[i] colours a pixel that escaped after i
 // steps; one that stays within radius 4 for 256 steps is opaque black.
-// phaseX and phaseY are 0..7.
+// phaseX and phaseY are 0..7.  Computes many pixels at once on the CPU's
+// vector unit, each bit-identical to RenderPassReference.
 void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette);
+
+// The same pass as the straightforward loop over the pixels, one at a time.
+void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette);

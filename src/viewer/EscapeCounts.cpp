@@ -1,0 +1,118 @@
+#include "viewer/EscapeCounts.h"
+
+#include <cmath>
+
+#include "viewer/RenderPass.h"
+
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <immintrin.h>
+#include <intrin.h>
+#endif
+
+namespace escape {
+namespace {
+
+// The straightforward loop, with the program's complex arithmetic.
+void CountScalar(const double* re, const double* im, double cr, double ci, std::uint16_t* counts) {
+  const CComplex c(cr, ci);
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      CComplex z(re[col], im[row]);
+      int i = 0;
+      while (z.Norm() <= 16 && i < kMaxSteps) {
+        ++i;
+        z = z * z + c;
+      }
+      counts[col + kColumns * row] = static_cast<std::uint16_t>(i);
+    }
+  }
+}
+
+bool CpuHasAvx2AndFma() {
+#if defined(TESSAL2_HAVE_AVX2) && (defined(__GNUC__) || defined(__clang__))
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#elif defined(TESSAL2_HAVE_AVX2) && defined(_MSC_VER)
+  int info[4];
+  __cpuid(info, 0);
+  if (info[0] < 7) return false;
+  __cpuidex(info, 1, 0);
+  const bool fma = info[2] & (1 << 12), osxsave = info[2] & (1 << 27);
+  if (!fma || !osxsave || (_xgetbv(0) & 6) != 6) return false;  // the OS saves ymm state
+  __cpuidex(info, 7, 0);
+  return info[1] & (1 << 5);
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+const char* Name(Isa isa) {
+  switch (isa) {
+    case Isa::kScalar:
+      return "scalar";
+    case Isa::kSse2:
+      return "sse2";
+    case Isa::kAvx2:
+      return "avx2";
+    case Isa::kNeon:
+      return "neon";
+  }
+  return "?";
+}
+
+bool Supported(Isa isa) {
+  switch (isa) {
+    case Isa::kScalar:
+      return true;
+    case Isa::kSse2:
+#if defined(TESSAL2_HAVE_SSE2)
+      return true;
+#else
+      return false;
+#endif
+    case Isa::kAvx2:
+      return CpuHasAvx2AndFma();
+    case Isa::kNeon:
+#if defined(TESSAL2_HAVE_NEON)
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+Isa Best() {
+  static const Isa best = Supported(Isa::kAvx2)   ? Isa::kAvx2
+                          : Supported(Isa::kNeon) ? Isa::kNeon
+                          : Supported(Isa::kSse2) ? Isa::kSse2
+                                                  : Isa::kScalar;
+  return best;
+}
+
+void Count(Isa isa, const double* re, const double* im, double cr, double ci,
+           std::uint16_t* counts) {
+  // The vector kernels rely on escape being final, which holds for |c| <= 8.
+  // Only a drag reaches c beyond these bounds (a pointer more than a window's
+  // size outside the window), and there the scalar loop does.
+  if (!(std::fabs(cr) <= 6 && std::fabs(ci) <= 5)) isa = Isa::kScalar;
+  switch (isa) {
+#if defined(TESSAL2_HAVE_AVX2)
+    case Isa::kAvx2:
+      return CountAvx2(re, im, cr, ci, counts);
+#endif
+#if defined(TESSAL2_HAVE_SSE2)
+    case Isa::kSse2:
+      return CountSse2(re, im, cr, ci, counts);
+#endif
+#if defined(TESSAL2_HAVE_NEON)
+    case Isa::kNeon:
+      return CountNeon(re, im, cr, ci, counts);
+#endif
+    default:
+      return CountScalar(re, im, cr, ci, counts);
+  }
+}
+
+}  // namespace escape

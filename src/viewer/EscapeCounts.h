@@ -1,0 +1,38 @@
+#pragma once
+
+// Escape-time counts of one render pass: the 80 x 60 pixels of one phase,
+// each iterated z -> z * z + c from its plane point until its squared
+// magnitude exceeds 16 (or is NaN), at most 256 steps.
+//
+// One function per instruction set, all giving bit-identical counts: the
+// vector ones perform exactly the IEEE double operations of the scalar loop,
+// lane by lane.  Inputs are the plane coordinates of the phase's 80 columns
+// and 60 rows; counts[column + 80 * row] receives each pixel's steps.
+
+#include <cstdint>
+
+namespace escape {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 60;
+constexpr int kPixels = kColumns * kRows;
+constexpr int kMaxSteps = 256;
+
+enum class Isa { kScalar, kSse2, kAvx2, kNeon };
+
+const char* Name(Isa isa);
+// Compiled in and supported by this CPU.
+bool Supported(Isa isa);
+// The fastest supported one.
+Isa Best();
+
+void Count(Isa isa, const double* re, const double* im, double cr, double ci,
+           std::uint16_t* counts);
+
+// The vector kernels, each in a file of its own compiled for its
+// instruction set.  Only valid for |c| <= 8 (see EscapeCountsSimd.inl).
+void CountSse2(const double* re, const double* im, double cr, double ci, std::uint16_t* counts);
+void CountAvx2(const double* re, const double* im, double cr, double ci, std::uint16_t* counts);
+void CountNeon(const double* re, const double* im, double cr, double ci, std::uint16_t* counts);
+
+}  // namespace escape

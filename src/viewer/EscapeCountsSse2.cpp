@@ -1,0 +1,40 @@
+// The escape-count kernel on SSE2, two doubles a vector: the x86-64 baseline.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "viewer/EscapeCounts.h"
+
+namespace {
+
+struct Sse2 {
+  using D = __m128d;
+  using I = __m128i;
+  static constexpr int kLanes = 2;
+  static D Load(const double* p) { return _mm_loadu_pd(p); }
+  static void Store(double* p, D v) { _mm_store_pd(p, v); }
+  static I LoadI(const std::int64_t* p) { return _mm_load_si128(reinterpret_cast<const I*>(p)); }
+  static void StoreI(std::int64_t* p, I v) { _mm_store_si128(reinterpret_cast<I*>(p), v); }
+  static D Set(double v) { return _mm_set1_pd(v); }
+  static D Add(D a, D b) { return _mm_add_pd(a, b); }
+  static D Sub(D a, D b) { return _mm_sub_pd(a, b); }
+  static D Mul(D a, D b) { return _mm_mul_pd(a, b); }
+  static D TwiceAdd(D t, D c) { return _mm_add_pd(_mm_add_pd(t, t), c); }
+  static D NotAbove(D a, D b) { return _mm_cmple_pd(a, b); }
+  static I ZeroI() { return _mm_setzero_si128(); }
+  static I CountIf(I n, D mask) { return _mm_sub_epi64(n, _mm_castpd_si128(mask)); }
+  static I SetI(std::int64_t v) { return _mm_set1_epi64x(v); }
+  static I AddI(I a, I b) { return _mm_add_epi64(a, b); }
+  static int Bits(D mask) { return _mm_movemask_pd(mask); }
+  static int HighBits(I n) { return _mm_movemask_pd(_mm_castsi128_pd(_mm_slli_epi64(n, 55))); }
+};
+
+#include "viewer/EscapeCountsSimd.inl"
+
+}  // namespace
+
+void escape::CountSse2(const double* re, const double* im, double cr, double ci,
+                       std::uint16_t* counts) {
+  CountAll<Sse2>(re, im, cr, ci, counts);
+}

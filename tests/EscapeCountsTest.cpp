@@ -1,0 +1,141 @@
+// Every vector kernel, forced one by one, against the straightforward loop:
+// whole pictures, pixel for pixel, for named c, a grid of pointer positions
+// over the window and positions far outside it.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Reference.h"
+#include "viewer/EscapeCounts.h"
+#include "viewer/RenderPass.h"
+
+namespace {
+
+using escape::Isa;
+
+// The 64 phases' counts of a whole picture, phase after phase.
+std::vector<std::uint16_t> Picture(Isa isa, double cr, double ci) {
+  std::vector<std::uint16_t> all(64 * escape::kPixels);
+  double re[escape::kColumns], im[escape::kRows];
+  for (int p = 0; p < 64; ++p) {
+    for (int col = 0; col < escape::kColumns; ++col) re[col] = PlanePoint(p % 8 + 8 * col, 0).re;
+    for (int row = 0; row < escape::kRows; ++row) im[row] = PlanePoint(0, p / 8 + 8 * row).im;
+    escape::Count(isa, re, im, cr, ci, all.data() + p * escape::kPixels);
+  }
+  return all;
+}
+
+// "" if equal, else how many pixels differ and where the first one is.
+std::string Compare(const std::vector<std::uint16_t>& got, const std::vector<std::uint16_t>& want) {
+  int wrong = 0;
+  std::string first;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    if (wrong++ == 0) {
+      const int p = static_cast<int>(i) / escape::kPixels,
+                j = static_cast<int>(i) % escape::kPixels;
+      first = "pixel (" + std::to_string(p % 8 + 8 * (j % escape::kColumns)) + ", " +
+              std::to_string(p / 8 + 8 * (j / escape::kColumns)) + "): " + std::to_string(got[i]) +
+              " steps instead of " + std::to_string(want[i]);
+    }
+  }
+  return wrong == 0 ? "" : std::to_string(wrong) + " wrong pixels, first " + first;
+}
+
+struct Pointer {
+  int x, y;
+};
+
+// The vector kernels this CPU can run, each forced in turn.
+std::vector<Isa> VectorKernels() {
+  std::vector<Isa> isas;
+  for (const Isa isa : {Isa::kSse2, Isa::kAvx2, Isa::kNeon})
+    if (escape::Supported(isa)) isas.push_back(isa);
+  return isas;
+}
+
+void ExpectKernelsGiveTheLoopsPicture(const std::vector<Pointer>& pointers) {
+  const std::vector<Isa> kernels = VectorKernels();
+  ASSERT_FALSE(kernels.empty()) << "no vector kernel on this CPU";
+  for (const Pointer& p : pointers) {
+    const reference::Point c = reference::Plane(p.x, p.y);
+    const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, c.re, c.im);
+    for (const Isa isa : kernels)
+      EXPECT_EQ(Compare(Picture(isa, c.re, c.im), loop), "")
+          << escape::Name(isa) << ", pointer (" << p.x << ", " << p.y << ")";
+  }
+}
+
+TEST(Kernels, NamedPointersGiveTheLoopsPicture) {
+  ExpectKernelsGiveTheLoopsPicture({{320, 240},
+                                    {200, 240},
+                                    {440, 160},
+                                    {360, 240},
+                                    {0, 0},
+                                    {639, 0},
+                                    {0, 479},
+                                    {639, 479},
+                                    {320, 0},
+                                    {192, 265},
+                                    {300, 359},
+                                    {366, 242}});
+}
+
+TEST(Kernels, GridOfPointersOverTheWindowGivesTheLoopsPicture) {
+  std::vector<Pointer> grid;
+  for (int y = 9; y < 480; y += 19)                            // 25 rows
+    for (int x = 8; x < 640; x += 16) grid.push_back({x, y});  // 40 columns
+  ExpectKernelsGiveTheLoopsPicture(grid);
+}
+
+TEST(Kernels, PointersFarOutsideGiveTheLoopsPicture) {
+  // Around the bounds where the kernels hand over to the scalar loop, and
+  // as far as a drag can report.
+  ExpectKernelsGiveTheLoopsPicture({{1280, 240},
+                                    {1281, 240},
+                                    {-640, 240},
+                                    {-641, 240},
+                                    {320, 1040},
+                                    {320, 1041},
+                                    {320, -560},
+                                    {-561, -561},
+                                    {1300, 1100},
+                                    {INT_MIN, INT_MIN},
+                                    {INT_MAX, INT_MAX},
+                                    {INT_MIN, INT_MAX},
+                                    {-100000, 7}});
+}
+
+// Every kernel, the scalar loop included, against the computation written in
+// the tests, which shares no code with them.
+class KernelTest : public ::testing::TestWithParam<Isa> {
+ protected:
+  void SetUp() override {
+    if (!escape::Supported(GetParam())) GTEST_SKIP() << "not on this CPU";
+  }
+};
+
+TEST_P(KernelTest, CountsEqualTheWrittenComputation) {
+  for (const auto& c : {reference::Point{0, 0}, reference::Point{-0.75, 0},
+                        reference::Point{0.75, -0.5}, reference::Point{-0.8, 0.15625}}) {
+    const std::vector<std::uint16_t> got = Picture(GetParam(), c.re, c.im);
+    std::vector<std::uint16_t> want(got.size());
+    for (int p = 0; p < 64; ++p)
+      for (int j = 0; j < escape::kPixels; ++j)
+        want[p * escape::kPixels + j] = static_cast<std::uint16_t>(reference::EscapeSteps(
+            p % 8 + 8 * (j % escape::kColumns), p / 8 + 8 * (j / escape::kColumns), c));
+    EXPECT_EQ(Compare(got, want), "") << "c = " << c.re << " + " << c.im << "i";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, KernelTest,
+                         ::testing::Values(Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon),
+                         [](const ::testing::TestParamInfo<Isa>& info) {
+                           return std::string(escape::Name(info.param));
+                         });
+
+}  // namespace
