@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,99 @@ TEST_F(MainLoopTest, EventsEndOrKeepTheCycleAsScripted) {
     EXPECT_EQ(Run(), 0);
     ExpectFrames(s.frames);
     EXPECT_EQ(Trace(), s.trace + kTeardown);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the loop must do, stated on its own: the event each poll takes, the
+// frames (pass and pointer position) and the calls' trace.
+struct Model {
+  std::vector<Expected> frames;
+  std::string trace;
+
+  explicit Model(const std::map<int, std::vector<SDL_Event>>& script) {
+    std::deque<SDL_Event> queue;
+    int polls = 0, x = 0, y = 0;
+    bool quit = false;
+    const auto poll = [&] {
+      const auto it = script.find(++polls);
+      if (it != script.end()) queue.insert(queue.end(), it->second.begin(), it->second.end());
+      if (queue.empty()) {
+        trace += "E- ";
+        return;
+      }
+      const SDL_Event e = queue.front();
+      queue.pop_front();
+      if (e.type == SDL_QUIT) {
+        quit = true;
+        trace += "Eq ";
+      } else if (e.type == SDL_MOUSEMOTION) {
+        x = e.motion.x;
+        y = e.motion.y;
+        trace += "Em ";
+      } else {
+        trace += "Eo ";
+      }
+    };
+    while (!quit) {
+      const int savedX = x, savedY = y;
+      for (int pass = 0; pass < 64; ++pass) {
+        frames.push_back({pass, savedX, savedY});
+        trace += "P ";
+        poll();
+        if (x != savedX || y != savedY || quit) break;
+      }
+      poll();
+    }
+    trace += kTeardown;
+  }
+};
+
+TEST_F(MainLoopTest, RandomEventSequencesFollowTheModel) {
+  std::mt19937 random(20261222);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const Uint32 others[] = {SDL_KEYDOWN,       SDL_KEYUP,      SDL_MOUSEBUTTONDOWN,
+                           SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_WINDOWEVENT};
+  const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, 239, 240, 319, 320, 639, 640, INT_MAX};
+  for (int sequence = 0; sequence < 2000; ++sequence) {
+    SetUp();
+    frames.clear();
+    script.clear();
+    int lastX = 0, lastY = 0;
+    const int events = 1 + pick(12);
+    // Now and then a long quiet stretch, so that whole cycles complete.
+    int poll = 1 + (pick(8) == 0 ? 60 + pick(10) : pick(4));
+    for (int e = 0; e < events; ++e) {
+      SDL_Event event;
+      switch (pick(5)) {
+        case 0:  // motion anywhere in the window
+          lastX = pick(640), lastY = pick(480);
+          event = fake::Motion(lastX, lastY);
+          break;
+        case 1:  // motion far out or on an edge
+          lastX = extremes[pick(12)], lastY = extremes[pick(12)];
+          event = fake::Motion(lastX, lastY);
+          break;
+        case 2:  // motion to where the pointer already is
+          event = fake::Motion(lastX, lastY);
+          break;
+        default:
+          event = fake::OfType(others[pick(6)]);
+      }
+      script[poll].push_back(event);
+      poll += pick(3);  // several at one poll at times
+    }
+    script[poll + pick(3)].push_back(fake::Quit());
+    if (pick(4) == 0) script[poll + 3].push_back(fake::Motion(5, 5));  // after the quit
+
+    const Model model(script);
+    ASSERT_EQ(Run(), 0) << "sequence " << sequence;
+    ASSERT_EQ(Trace(), model.trace) << "sequence " << sequence;
+    ASSERT_NO_FATAL_FAILURE(ExpectFrames(model.frames)) << "sequence " << sequence;
+    if (HasFailure()) break;
   }
 }
 

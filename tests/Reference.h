@@ -4,6 +4,7 @@
 // the tests to compare against.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,24 @@ inline std::vector<std::uint32_t> Picture(Point c, const std::uint32_t* palette)
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) picture[x + 640 * y] = Pixel(x, y, c, palette);
   return picture;
+}
+
+// The palette as 0xAARRGGBB: channel 128 sin(s) + 128 truncated, for three
+// sine waves of t = (i 2 pi / 256 + 5 pi / 16) 1.3, carried in long double
+// throughout (the table does not depend on the intermediate precision).
+inline std::array<std::uint32_t, 256> Palette() {
+  const long double pi = 3.14159265358979323846264338327950288L;
+  const long double third = 2.094395160675048828125L;  // 2 pi / 3 in single precision
+  const auto channel = [](long double s) {
+    return static_cast<std::uint32_t>(128 * std::sin(s) + 128);
+  };
+  std::array<std::uint32_t, 256> palette{};
+  for (int i = 0; i < 256; ++i) {
+    const long double t = (i * 2 * pi / 256 + 5 * pi / 16) * 1.3L;
+    palette[i] =
+        0xFF000000u | channel(t) << 16 | channel(t * 1.1L - third) << 8 | channel(t * 1.5L + third);
+  }
+  return palette;
 }
 
 // The 8 x 8 Bayer index matrix by its recursive rule: M(2n) is 4 M(n) at the

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -10,22 +9,10 @@
 
 namespace {
 
-// The channel formula 128 sin(s) + 128, truncated, carried in long double
-// throughout: the table does not depend on the intermediate precision.
-int Channel(long double s) { return static_cast<int>(128 * std::sin(s) + 128); }
-
 TEST(Palette, EveryEntryFollowsTheSineFormulaWithAlpha255) {
   BuildPalette();
-  const long double pi = 3.14159265358979323846264338327950288L;
-  const long double third = 2.094395160675048828125L;  // 2 pi / 3 in single precision
-  for (int i = 0; i < 256; ++i) {
-    const long double t = (i * 2 * pi / 256 + 5 * pi / 16) * 1.3L;
-    SCOPED_TRACE(i);
-    EXPECT_EQ(palette[i].r, Channel(t));
-    EXPECT_EQ(palette[i].g, Channel(t * 1.1L - third));
-    EXPECT_EQ(palette[i].b, Channel(t * 1.5L + third));
-    EXPECT_EQ(palette[i].a, 255);
-  }
+  const auto want = reference::Palette();
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(palette[i].Argb(), want[i]) << "entry " << i;
 }
 
 TEST(Palette, SampleRows) {

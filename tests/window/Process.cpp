@@ -16,6 +16,7 @@ Process::Process(const std::vector<std::string>& argv, const Options& options) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    setpgid(0, 0);  // a group of its own, so that all it starts can be stopped
     if (options.captureStdout) dup2(out[1], STDOUT_FILENO);
     if (options.passFd >= 0) fcntl(options.passFd, F_SETFD, 0);
     for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
@@ -34,9 +35,9 @@ Process::Process(const std::vector<std::string>& argv, const Options& options) {
 
 Process::~Process() {
   if (Running()) {
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     if (!Wait(std::chrono::seconds(3))) {
-      kill(pid_, SIGKILL);
+      kill(-pid_, SIGKILL);
       Wait(std::chrono::seconds(3));
     }
   }

@@ -9,8 +9,17 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "Reference.h"
 
 #include "window/Process.h"
 #include "window/XDisplay.h"
@@ -40,15 +49,71 @@ TEST(RealSdl, WithoutAnAcceleratedRendererPrintsTheErrorAndExits1) {
       << "standard output was: \"" << out << "\"";
 }
 
+// The picture for the pointer at (x, y), as the window shows it: 0xRRGGBB.
+std::vector<std::uint32_t> PictureFor(int x, int y) {
+  static const auto palette = reference::Palette();
+  std::vector<std::uint32_t> picture = reference::Picture(reference::Plane(x, y), palette.data());
+  for (std::uint32_t& p : picture) p &= 0xFFFFFF;
+  return picture;
+}
+
+int Differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// Resident memory of a process in KiB, from /proc.
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
+  static constexpr int kLeft = 300, kTop = 200;  // where the window is moved to
+
   XServer server;
   XDisplay x{server.Name()};
 
-  std::unique_ptr<Process> Start() {
+  std::unique_ptr<Process> Start(std::vector<std::string> argv = {kProgram}) {
     Process::Options options;
     options.env = {"DISPLAY=" + server.Name()};
-    return std::make_unique<Process>(std::vector<std::string>{kProgram}, options);
+    return std::make_unique<Process>(argv, options);
+  }
+
+  // Starts the program and waits for its window, moved to (kLeft, kTop) so
+  // that the pointer can be taken beyond each of its edges.
+  Window StartAndPlace(std::unique_ptr<Process>& program,
+                       std::chrono::seconds timeout = seconds(30)) {
+    program = Start();
+    const Window window = x.WaitForWindowOf(program->Pid(), timeout);
+    if (window != None) x.MoveWindow(window, kLeft, kTop);
+    return window;
+  }
+
+  // Waits until the window shows want; the number of differing pixels then
+  // (0), or at the timeout.
+  int WaitForPicture(Window window, const std::vector<std::uint32_t>& want,
+                     std::chrono::milliseconds timeout = seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int wrong;
+    do {
+      wrong = Differences(x.Capture(window, 640, 480), want);
+      if (wrong == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return wrong;
+  }
+
+  void CloseAndExpectExit0(Window window, Process& program) {
+    x.RequestClose(window);
+    const auto status = program.Wait(seconds(60));
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
   }
 };
 
@@ -86,6 +151,195 @@ TEST_F(WindowTest, SigtermAndSigintEndItWithStatus0) {
     const auto status = program->Wait(seconds(30));
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, ShowsTheExactPictureForThePointer) {
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program);
+  ASSERT_NE(window, None);
+  const struct {
+    int x, y;
+  } pointers[] = {{320, 240}, {0, 0}, {639, 0}, {0, 479}, {639, 479}, {440, 160}, {192, 265}};
+  for (const auto& p : pointers) {
+    x.MovePointer(window, p.x, p.y);
+    EXPECT_EQ(WaitForPicture(window, PictureFor(p.x, p.y)), 0)
+        << "pixels differing from the picture for the pointer at (" << p.x << ", " << p.y << ")";
+  }
+  CloseAndExpectExit0(window, *program);
+}
+
+TEST_F(WindowTest, ANewPictureReplacesTheOldOneInBayerOrder) {
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program);
+  ASSERT_NE(window, None);
+  const auto before = PictureFor(639, 479);
+  const auto after = PictureFor(200, 240);  // c = -0.75: a slow picture
+  x.MovePointer(window, 639, 479);
+  ASSERT_EQ(WaitForPicture(window, before), 0);
+
+  const auto bayer = reference::Bayer8();
+  int phaseOfPass[64];
+  for (int phase = 0; phase < 64; ++phase) phaseOfPass[bayer[phase / 8][phase % 8]] = phase;
+  x.MovePointer(window, 200, 240);
+  std::vector<int> shown;  // per capture: how many passes of the new picture it shows
+  for (int capture = 0; capture < 400 && (shown.empty() || shown.back() < 64); ++capture) {
+    const auto picture = x.Capture(window, 640, 480);
+    // Each phase must show all of the old picture or all of the new one.
+    bool isNew[64] = {};
+    for (int phase = 0; phase < 64; ++phase) {
+      int olds = 0, news = 0, neither = 0;
+      for (int py = phase / 8; py < 480; py += 8)
+        for (int px = phase % 8; px < 640; px += 8) {
+          const std::size_t i = static_cast<std::size_t>(px + 640 * py);
+          if (before[i] == after[i]) continue;
+          olds += picture[i] == before[i];
+          news += picture[i] == after[i];
+          neither += picture[i] != before[i] && picture[i] != after[i];
+        }
+      ASSERT_EQ(neither, 0) << "capture " << capture << ", phase " << phase;
+      ASSERT_TRUE(olds == 0 || news == 0)
+          << "capture " << capture << ", phase " << phase << " half drawn";
+      isNew[phase] = news > 0;
+    }
+    // The new phases must be the first passes of the Bayer order.
+    int passes = 0;
+    while (passes < 64 && isNew[phaseOfPass[passes]]) ++passes;
+    int newPhases = 0;
+    for (const bool b : isNew) newPhases += b;
+    ASSERT_EQ(newPhases, passes) << "capture " << capture << ": not a prefix of the Bayer order";
+    shown.push_back(passes);
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), 64) << "the new picture never completed";
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int n) { return n > 0 && n < 64; }))
+      << "no partial picture was seen";
+  CloseAndExpectExit0(window, *program);
+}
+
+TEST_F(WindowTest, ADragOutOfTheWindowUsesThePositionAsReported) {
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program);
+  ASSERT_NE(window, None);
+  x.Focus(window);
+  x.MovePointer(window, 100, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x.Button(true);
+  const struct { int x, y; } outside[] = {{-250, -180}, {900, 700}, {-300, 700}, {930, -200}};
+  for (const auto& p : outside) {
+    x.MovePointer(window, p.x, p.y);
+    EXPECT_EQ(WaitForPicture(window, PictureFor(p.x, p.y)), 0)
+        << "pixels differing from the picture for the pointer dragged to (" << p.x << ", " << p.y
+        << ")";
+  }
+  x.Button(false);
+  CloseAndExpectExit0(window, *program);
+}
+
+// Positions in the window's bottom right corner, where pictures are quick:
+// the flood measures the handling of events, not the render.
+std::vector<std::pair<int, int>> Flood(int n) {
+  std::vector<std::pair<int, int>> path;
+  for (int i = 0; i < n; ++i) path.push_back({560 + i % 79, 400 + (i / 79) % 79});
+  return path;
+}
+
+TEST_F(WindowTest, AFloodOfMotionsIsTakenInTurnAndEndsOnTheLastPosition) {
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program);
+  ASSERT_NE(window, None);
+  const auto path = Flood(3000);
+  const auto last = PictureFor(path.back().first, path.back().second);
+  const auto start = std::chrono::steady_clock::now();
+  x.MovePointer(window, path);
+  ASSERT_EQ(WaitForPicture(window, last, seconds(120)), 0) << "not the last position's picture";
+  const double secondsTaken =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("motion_events_per_second", static_cast<int>(path.size() / secondsTaken));
+  std::printf("%zu motion events taken in %.2f s: %.0f per second\n", path.size(), secondsTaken,
+              path.size() / secondsTaken);
+  CloseAndExpectExit0(window, *program);
+}
+
+TEST_F(WindowTest, ACloseQueuedBehindAFloodStillEndsItWithStatus0) {
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program);
+  ASSERT_NE(window, None);
+  x.MovePointer(window, Flood(3000));
+  CloseAndExpectExit0(window, *program);
+}
+
+TEST_F(WindowTest, UnderValgrindNoErrorsAndNoDefiniteLeaks) {
+  const std::string log =
+      ::testing::TempDir() + "tessal2-valgrind-" + std::to_string(getpid()) + ".log";
+  // valgrind runs one thread at a time; Mesa's software rasterizer then does
+  // best on the main thread alone (LP_NUM_THREADS=0) instead of spinning one
+  // helper thread per core.
+  auto program =
+      Start({"env", "LP_NUM_THREADS=0", "valgrind", "--error-exitcode=99", "--leak-check=full",
+             "--suppressions=" TESSAL2_SOURCE_DIR "/tests/valgrind.supp", "--keep-debuginfo=yes",
+             "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite", "--log-file=" + log,
+             kProgram});
+  const Window window = x.WaitForWindowOf(program->Pid(), seconds(180));
+  ASSERT_NE(window, None) << "no window under valgrind (is valgrind installed?); "
+                          << DescribeStatus(program->Wait(seconds(0)));
+  for (const auto& p :
+       {std::make_pair(320, 240), std::make_pair(10, 10), std::make_pair(600, 50)}) {
+    x.MovePointer(window, p.first, p.second);
+    std::this_thread::sleep_for(seconds(2));
+  }
+  x.RequestClose(window);
+  const auto status = program->Wait(seconds(180));
+  std::ifstream in(log);
+  std::string summary, line;
+  while (std::getline(in, line))
+    if (line.find("ERROR SUMMARY") != std::string::npos ||
+        line.find("definitely lost") != std::string::npos)
+      summary += line + "\n";
+  RecordProperty("valgrind", summary);
+  std::printf("%s", summary.c_str());
+  EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << "; valgrind log: " << log << "\n"
+                                     << summary;
+}
+
+// Random pointer moves for TESSAL2_SOAK_SECONDS (60 by default), then a
+// close: resident memory after the first tenth must not grow.
+TEST_F(WindowTest, SoakUnderRandomMovesKeepsMemoryFlat) {
+  const char* setting = std::getenv("TESSAL2_SOAK_SECONDS");
+  const int duration = setting != nullptr ? std::max(10, std::atoi(setting)) : 60;
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program);
+  ASSERT_NE(window, None);
+  std::mt19937 random(7);
+  std::vector<long> samples;  // KiB, one per second
+  const auto start = std::chrono::steady_clock::now();
+  for (int second = 0; second < duration; ++second) {
+    std::vector<std::pair<int, int>> moves;
+    for (int i = 0; i < 50; ++i)
+      moves.push_back({static_cast<int>(random() % 640), static_cast<int>(random() % 480)});
+    for (const auto& m : moves) {
+      x.MovePointer(window, m.first, m.second);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    samples.push_back(ResidentKiB(program->Pid()));
+    ASSERT_TRUE(program->Running()) << "the program ended after " << second << " s";
+  }
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::size_t warm = std::max<std::size_t>(1, samples.size() / 10);
+  const long afterWarmUp = *std::max_element(samples.begin(), samples.begin() + warm);
+  const long peak = *std::max_element(samples.begin() + warm, samples.end());
+  std::printf("soak %.0f s: resident %ld KiB after warm-up, %ld KiB at the end, peak %ld KiB\n",
+              elapsed, afterWarmUp, samples.back(), peak);
+  RecordProperty("rss_kib_after_warm_up", static_cast<int>(afterWarmUp));
+  RecordProperty("rss_kib_peak", static_cast<int>(peak));
+  // A page or two of allocator slack, nothing that grows with time.
+  EXPECT_LE(peak, afterWarmUp + 512) << "resident memory grew during the soak";
+  CloseAndExpectExit0(window, *program);
 }
 
 }  // namespace

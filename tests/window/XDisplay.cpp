@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,7 +19,7 @@ XServer::XServer() {
   options.passFd = fd[1];
   server_ = std::make_unique<Process>(
       std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                               "1280x1024x24", "-nolisten", "tcp", "-noreset"},
       options);
   close(fd[1]);
   // Xvfb writes its display number once it accepts connections.
@@ -30,7 +32,16 @@ XServer::XServer() {
   name_ = ":" + number;
 }
 
+namespace {
+
+// A window may go away between two requests (SDL replaces its first window
+// when it sets up OpenGL): such errors make the request fail, not the test.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 XDisplay::XDisplay(const std::string& name) {
+  XSetErrorHandler(IgnoreErrors);
   display_ = XOpenDisplay(name.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open display " + name);
 }
@@ -39,7 +50,19 @@ XDisplay::~XDisplay() { XCloseDisplay(display_); }
 
 namespace {
 
-bool HasPid(Display* display, Window window, pid_t pid) {
+// The process and all its descendants, from /proc.
+std::vector<pid_t> ProcessTree(pid_t pid) {
+  std::vector<pid_t> tree = {pid};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    std::ifstream children("/proc/" + std::to_string(tree[i]) + "/task/" + std::to_string(tree[i]) +
+                           "/children");
+    pid_t child;
+    while (children >> child) tree.push_back(child);
+  }
+  return tree;
+}
+
+bool HasPid(Display* display, Window window, const std::vector<pid_t>& pids) {
   const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
   Atom type;
   int format;
@@ -49,7 +72,8 @@ bool HasPid(Display* display, Window window, pid_t pid) {
   if (XGetWindowProperty(display, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format,
                          &count, &after, &data) == Success &&
       data != nullptr && count == 1) {
-    match = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    const pid_t owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    match = std::find(pids.begin(), pids.end(), owner) != pids.end();
   }
   if (data != nullptr) XFree(data);
   return match;
@@ -63,17 +87,23 @@ Window XDisplay::WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout) {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
     Window found = None;
+    const std::vector<pid_t> pids = ProcessTree(pid);
     if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
       for (unsigned int i = 0; i < count && found == None; ++i) {
         XWindowAttributes attributes;
-        if (HasPid(display_, children[i], pid) &&
+        if (HasPid(display_, children[i], pids) &&
             XGetWindowAttributes(display_, children[i], &attributes) &&
             attributes.map_state == IsViewable)
           found = children[i];
       }
       if (children != nullptr) XFree(children);
     }
-    if (found != None) return found;
+    // The window is the program's final one once it shows a presented frame.
+    if (found != None) {
+      const std::vector<std::uint32_t> shown = Capture(found, 640, 480);
+      if (std::any_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p != 0; }))
+        return found;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < end);
   return None;
@@ -113,13 +143,32 @@ void XDisplay::RequestClose(Window window) {
   XFlush(display_);
 }
 
-void XDisplay::MovePointer(Window window, int x, int y) {
-  int rootX = 0, rootY = 0;
+void XDisplay::MovePointer(Window window, int x, int y) { MovePointer(window, {{x, y}}); }
+
+void XDisplay::MovePointer(Window window, const std::vector<std::pair<int, int>>& path) {
+  int originX = 0, originY = 0;
   Window child;
-  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY,
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &originX, &originY,
                         &child);
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+  for (const auto& p : path)
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), originX + p.first, originY + p.second,
+                         CurrentTime);
   XFlush(display_);
+}
+
+void XDisplay::Button(bool down) {
+  XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+  XFlush(display_);
+}
+
+void XDisplay::MoveWindow(Window window, int x, int y) {
+  XMoveWindow(display_, window, x, y);
+  XSync(display_, False);
+}
+
+void XDisplay::Focus(Window window) {
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
 }
 
 std::vector<std::uint32_t> XDisplay::Capture(Window window, int width, int height) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/Process.h"
@@ -31,8 +32,8 @@ class XDisplay {
   XDisplay& operator=(const XDisplay&) = delete;
 
   Display* Get() const { return display_; }
-  // The mapped top-level window of the process, waiting for it to appear;
-  // None if it does not.
+  // The mapped top-level window of the process or of one it started, once
+  // it shows a frame; None if none does before the timeout.
   Window WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout);
   // _NET_WM_NAME, followed by WM_NAME where the two differ.
   std::string Title(Window window);
@@ -41,6 +42,14 @@ class XDisplay {
   // Moves the pointer, as a mouse would (XTEST), to (x, y) relative to the
   // window's top left corner; the position may lie outside the window.
   void MovePointer(Window window, int x, int y);
+  // The same for many positions, sent at once.
+  void MovePointer(Window window, const std::vector<std::pair<int, int>>& path);
+  // Presses or releases mouse button 1 (XTEST).
+  void Button(bool down);
+  // Moves the window to (x, y) on the screen (there is no window manager).
+  void MoveWindow(Window window, int x, int y);
+  // Gives the window the keyboard focus, as a window manager does on a click.
+  void Focus(Window window);
   // What the window shows, as 0xRRGGBB values row by row.
   std::vector<std::uint32_t> Capture(Window window, int width, int height);
 
