@@ -110,7 +110,7 @@ void CycleWithPresents(benchmark::State& state, bool present) {
     }
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
-    if (screen.pixels != nullptr) delete[] screen.pixels;
+    delete[] screen.pixels;
     screen.pixels = nullptr;
     screen.Init("Tessal 2", 640, 480);
     screen.CreateBuffer();

@@ -61,24 +61,27 @@ const char* Name(Isa isa) {
   return "?";
 }
 
+#if defined(TESSAL2_HAVE_SSE2)
+constexpr bool kHaveSse2 = true;
+#else
+constexpr bool kHaveSse2 = false;
+#endif
+#if defined(TESSAL2_HAVE_NEON)
+constexpr bool kHaveNeon = true;
+#else
+constexpr bool kHaveNeon = false;
+#endif
+
 bool Supported(Isa isa) {
   switch (isa) {
     case Isa::kScalar:
       return true;
     case Isa::kSse2:
-#if defined(TESSAL2_HAVE_SSE2)
-      return true;
-#else
-      return false;
-#endif
+      return kHaveSse2;
     case Isa::kAvx2:
       return CpuHasAvx2AndFma();
     case Isa::kNeon:
-#if defined(TESSAL2_HAVE_NEON)
-      return true;
-#else
-      return false;
-#endif
+      return kHaveNeon;
   }
   return false;
 }

@@ -9,14 +9,13 @@ class CComplex {
   CComplex(double re, double im) : re(re), im(im) {}
   CComplex(const CComplex&) = default;
 
-  void operator=(CComplex r) {
+  // Assignment gives nothing: z = z * z + c is a statement, never a value.
+  void operator=(CComplex r) {  // NOLINT(misc-unconventional-assign-operator)
     re = r.re;
     im = r.im;
   }
-  CComplex operator+(CComplex r) const { return CComplex(re + r.re, im + r.im); }
-  CComplex operator*(CComplex r) const {
-    return CComplex(re * r.re - im * r.im, im * r.re + re * r.im);
-  }
+  CComplex operator+(CComplex r) const { return {re + r.re, im + r.im}; }
+  CComplex operator*(CComplex r) const { return {re * r.re - im * r.im, im * r.re + re * r.im}; }
   // Squared magnitude.
   double Norm() const { return re * re + im * im; }
   double Abs() const;
@@ -30,8 +29,7 @@ class CComplex {
 // ((x - 320) * 4 / 640, (y - 240) * 4 / 640).  Converting before subtracting
 // keeps any reported pointer position, however far out, exact.
 inline CComplex PlanePoint(int x, int y) {
-  return CComplex((static_cast<double>(x) - 320) * 4 / 640,
-                  (static_cast<double>(y) - 240) * 4 / 640);
+  return {(static_cast<double>(x) - 320) * 4 / 640, (static_cast<double>(y) - 240) * 4 / 640};
 }
 
 // Computes the escape-time colour of the pixel at (phaseX, phaseY) in every

@@ -37,7 +37,7 @@ void BuildPalette() {
   constexpr double kPhase = 0.9817477042468103;  // 5 pi / 16
   constexpr double kThird = static_cast<float>(kTwoPi / 3);
   for (int i = 0; i < 256; ++i) {
-    float t = static_cast<float>(i * kTwoPi / 256);
+    auto t = static_cast<float>(i * kTwoPi / 256);
     t = static_cast<float>(t + kPhase);
     t = static_cast<float>(t * 1.3);
     const double u = t;  // the sines take double arguments

@@ -1,9 +1,9 @@
 #include "window/Process.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +21,7 @@ Process::Process(const std::vector<std::string>& argv, const Options& options) {
     if (options.passFd >= 0) fcntl(options.passFd, F_SETFD, 0);
     for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());

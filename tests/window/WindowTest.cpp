@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
-#include <signal.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +80,7 @@ class WindowTest : public ::testing::Test {
   XServer server;
   XDisplay x{server.Name()};
 
-  std::unique_ptr<Process> Start(std::vector<std::string> argv = {kProgram}) {
+  std::unique_ptr<Process> Start(const std::vector<std::string>& argv = {kProgram}) {
     Process::Options options;
     options.env = {"DISPLAY=" + server.Name()};
     return std::make_unique<Process>(argv, options);
@@ -194,7 +194,7 @@ TEST_F(WindowTest, ANewPictureReplacesTheOldOneInBayerOrder) {
       int olds = 0, news = 0, neither = 0;
       for (int py = phase / 8; py < 480; py += 8)
         for (int px = phase % 8; px < 640; px += 8) {
-          const std::size_t i = static_cast<std::size_t>(px + 640 * py);
+          const auto i = static_cast<std::size_t>(px) + 640 * static_cast<std::size_t>(py);
           if (before[i] == after[i]) continue;
           olds += picture[i] == before[i];
           news += picture[i] == after[i];
@@ -244,7 +244,8 @@ TEST_F(WindowTest, ADragOutOfTheWindowUsesThePositionAsReported) {
 // the flood measures the handling of events, not the render.
 std::vector<std::pair<int, int>> Flood(int n) {
   std::vector<std::pair<int, int>> path;
-  for (int i = 0; i < n; ++i) path.push_back({560 + i % 79, 400 + (i / 79) % 79});
+  path.reserve(n);
+  for (int i = 0; i < n; ++i) path.emplace_back(560 + i % 79, 400 + (i / 79) % 79);
   return path;
 }
 
@@ -281,9 +282,9 @@ TEST_F(WindowTest, UnderValgrindNoErrorsAndNoDefiniteLeaks) {
   // helper thread per core.
   auto program =
       Start({"env", "LP_NUM_THREADS=0", "valgrind", "--error-exitcode=99", "--leak-check=full",
-             "--suppressions=" TESSAL2_SOURCE_DIR "/tests/valgrind.supp", "--keep-debuginfo=yes",
-             "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite", "--log-file=" + log,
-             kProgram});
+             std::string("--suppressions=") + TESSAL2_SOURCE_DIR + "/tests/valgrind.supp",
+             "--keep-debuginfo=yes", "--errors-for-leak-kinds=definite",
+             "--show-leak-kinds=definite", "--log-file=" + log, kProgram});
   const Window window = x.WaitForWindowOf(program->Pid(), seconds(180));
   ASSERT_NE(window, None) << "no window under valgrind (is valgrind installed?); "
                           << DescribeStatus(program->Wait(seconds(0)));
@@ -319,8 +320,9 @@ TEST_F(WindowTest, SoakUnderRandomMovesKeepsMemoryFlat) {
   const auto start = std::chrono::steady_clock::now();
   for (int second = 0; second < duration; ++second) {
     std::vector<std::pair<int, int>> moves;
+    moves.reserve(50);
     for (int i = 0; i < 50; ++i)
-      moves.push_back({static_cast<int>(random() % 640), static_cast<int>(random() % 480)});
+      moves.emplace_back(static_cast<int>(random() % 640), static_cast<int>(random() % 480));
     for (const auto& m : moves) {
       x.MovePointer(window, m.first, m.second);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -36,7 +36,7 @@ namespace {
 
 // A window may go away between two requests (SDL replaces its first window
 // when it sets up OpenGL): such errors make the request fail, not the test.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreErrors(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 
 }  // namespace
 
@@ -72,7 +72,7 @@ bool HasPid(Display* display, Window window, const std::vector<pid_t>& pids) {
   if (XGetWindowProperty(display, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format,
                          &count, &after, &data) == Success &&
       data != nullptr && count == 1) {
-    const pid_t owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
     match = std::find(pids.begin(), pids.end(), owner) != pids.end();
   }
   if (data != nullptr) XFree(data);
