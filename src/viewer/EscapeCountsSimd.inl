@@ -26,10 +26,11 @@
 // pixels do not wait for each other.  Four vectors are in flight, enough to
 // cover the latency of the multiply-subtract-add chain.
 
-constexpr int kVectors = 4;
-constexpr int kCheck = 8;   // steps between looks at the lanes in fixed groups
-constexpr int kFirst = 16;  // steps in fixed groups
-constexpr int kLong = 24;   // steps between looks at the refilled lanes
+constexpr int kVectors = 4;  // vectors in flight in the fixed groups
+constexpr int kWide = 4;     // and in the refilled lanes
+constexpr int kCheck = 8;    // steps between looks at the lanes in fixed groups
+constexpr int kFirst = 16;   // steps in fixed groups
+constexpr int kLong = 24;    // steps between looks at the refilled lanes
 static_assert(kFirst % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0,
               "whole blocks of steps");
 
@@ -57,13 +58,13 @@ inline void Steps(typename V::D (&re)[kVectors], typename V::D (&im)[kVectors],
 // kCheck steps of every lane without testing any: the same arithmetic, and
 // half the work of Steps.  A block in which a lane escapes is run again
 // with the test (Replay) to find the step.
-template <class V>
-inline void FastSteps(typename V::D (&re)[kVectors], typename V::D (&im)[kVectors],
-                      typename V::D cRe, typename V::D cIm) {
+template <class V, int N>
+inline void FastSteps(typename V::D (&re)[N], typename V::D (&im)[N], typename V::D cRe,
+                      typename V::D cIm) {
 #pragma GCC unroll 32
   for (int s = 0; s < kLong; ++s) {
-#pragma GCC unroll 4
-    for (int k = 0; k < kVectors; ++k) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) {
       const typename V::D x2 = V::Mul(re[k], re[k]);
       const typename V::D y2 = V::Mul(im[k], im[k]);
       const typename V::D t = V::Mul(im[k], re[k]);
@@ -87,6 +88,82 @@ inline typename V::I Replay(typename V::D re, typename V::D im, typename V::I n,
     im = V::TwiceAdd(t, cIm);
   }
   return n;
+}
+
+// The survivors, each with kFirst steps counted, in lanes that are refilled
+// with the next survivor as soon as theirs finishes.  These runs are long,
+// so more vectors are in flight than in the fixed groups.
+template <class V>
+void RunSurvivors(const int* survivor, const double* survivorRe, const double* survivorIm,
+                  int survivors, typename V::D cRe, typename V::D cIm, std::uint16_t* counts) {
+  constexpr int kLanes = V::kLanes;
+  constexpr int kLanesAll = kWide * kLanes;
+  alignas(32) double laneRe[kLanesAll], laneIm[kLanesAll];
+  alignas(32) std::int64_t laneN[kLanesAll];
+  typename V::D zr[kWide], zi[kWide];
+  typename V::I n[kWide];
+  // An idle lane (pixel -1) iterates NaN, which is never inside.
+  int pixel[kLanesAll];
+  int next = 0;
+  int busy = 0;
+  const auto fill = [&](int j) {
+    if (next < survivors) {
+      pixel[j] = survivor[next];
+      laneRe[j] = survivorRe[next];
+      laneIm[j] = survivorIm[next];
+      laneN[j] = kFirst;
+      ++next;
+      ++busy;
+    } else {
+      pixel[j] = -1;
+      laneRe[j] = laneIm[j] = __builtin_nan("");
+      laneN[j] = 0;
+    }
+  };
+  for (int j = 0; j < kLanesAll; ++j) fill(j);
+  for (int k = 0; k < kWide; ++k) {
+    zr[k] = V::Load(laneRe + k * kLanes);
+    zi[k] = V::Load(laneIm + k * kLanes);
+    n[k] = V::LoadI(laneN + k * kLanes);
+  }
+  alignas(32) double startRe[kLanesAll], startIm[kLanesAll];
+  const typename V::D limit = V::Set(16.0);
+  const typename V::I block = V::SetI(kLong);
+  while (busy > 0) {
+    for (int k = 0; k < kWide; ++k) {
+      V::Store(startRe + k * kLanes, zr[k]);
+      V::Store(startIm + k * kLanes, zi[k]);
+    }
+    FastSteps<V, kWide>(zr, zi, cRe, cIm);
+    for (int k = 0; k < kWide; ++k) {
+      const int base = k * kLanes;
+      const typename V::D x2 = V::Mul(zr[k], zr[k]);
+      const typename V::D y2 = V::Mul(zi[k], zi[k]);
+      const int escaped = ~V::Bits(V::NotAbove(V::Add(x2, y2), limit)) & ((1 << kLanes) - 1);
+      if (escaped == 0) {
+        n[k] = V::AddI(n[k], block);  // inside all along, by finality
+      } else {
+        n[k] = Replay<V>(V::Load(startRe + base), V::Load(startIm + base), n[k], cRe, cIm);
+      }
+      // Finished: escaped, or all 256 steps counted (bit 8 of the count).
+      const int done = escaped | V::HighBits(n[k]);
+      if (done == 0) continue;
+      V::Store(laneRe + base, zr[k]);
+      V::Store(laneIm + base, zi[k]);
+      V::StoreI(laneN + base, n[k]);
+      for (int j = base; j < base + kLanes; ++j) {
+        if (!(done >> (j - base) & 1) || (pixel[j] < 0 && next >= survivors)) continue;
+        if (pixel[j] >= 0) {
+          counts[pixel[j]] = static_cast<std::uint16_t>(laneN[j]);
+          --busy;
+        }
+        fill(j);
+      }
+      zr[k] = V::Load(laneRe + base);
+      zi[k] = V::Load(laneIm + base);
+      n[k] = V::LoadI(laneN + base);
+    }
+  }
 }
 
 template <class V>
@@ -141,67 +218,5 @@ void CountAll(const double* re, const double* im, double cr, double ci, std::uin
     }
   }
 
-  // The survivors, each with kFirst steps counted, in refilled lanes.  An
-  // idle lane (pixel -1) iterates NaN, which is never inside.
-  int pixel[kGroup];
-  int next = 0;
-  int busy = 0;
-  const auto fill = [&](int j) {
-    if (next < survivors) {
-      pixel[j] = survivor[next];
-      laneRe[j] = survivorRe[next];
-      laneIm[j] = survivorIm[next];
-      laneN[j] = kFirst;
-      ++next;
-      ++busy;
-    } else {
-      pixel[j] = -1;
-      laneRe[j] = laneIm[j] = __builtin_nan("");
-      laneN[j] = 0;
-    }
-  };
-  for (int j = 0; j < kGroup; ++j) fill(j);
-  for (int k = 0; k < kVectors; ++k) {
-    zr[k] = V::Load(laneRe + k * kLanes);
-    zi[k] = V::Load(laneIm + k * kLanes);
-    n[k] = V::LoadI(laneN + k * kLanes);
-  }
-  alignas(32) double startRe[kGroup], startIm[kGroup];
-  const typename V::D limit = V::Set(16.0);
-  const typename V::I block = V::SetI(kLong);
-  while (busy > 0) {
-    for (int k = 0; k < kVectors; ++k) {
-      V::Store(startRe + k * kLanes, zr[k]);
-      V::Store(startIm + k * kLanes, zi[k]);
-    }
-    FastSteps<V>(zr, zi, cRe, cIm);
-    for (int k = 0; k < kVectors; ++k) {
-      const int base = k * kLanes;
-      const typename V::D x2 = V::Mul(zr[k], zr[k]);
-      const typename V::D y2 = V::Mul(zi[k], zi[k]);
-      const int escaped = ~V::Bits(V::NotAbove(V::Add(x2, y2), limit)) & ((1 << kLanes) - 1);
-      if (escaped == 0) {
-        n[k] = V::AddI(n[k], block);  // inside all along, by finality
-      } else {
-        n[k] = Replay<V>(V::Load(startRe + base), V::Load(startIm + base), n[k], cRe, cIm);
-      }
-      // Finished: escaped, or all 256 steps counted (bit 8 of the count).
-      const int done = escaped | V::HighBits(n[k]);
-      if (done == 0) continue;
-      V::Store(laneRe + base, zr[k]);
-      V::Store(laneIm + base, zi[k]);
-      V::StoreI(laneN + base, n[k]);
-      for (int j = base; j < base + kLanes; ++j) {
-        if (!(done >> (j - base) & 1) || (pixel[j] < 0 && next >= survivors)) continue;
-        if (pixel[j] >= 0) {
-          counts[pixel[j]] = static_cast<std::uint16_t>(laneN[j]);
-          --busy;
-        }
-        fill(j);
-      }
-      zr[k] = V::Load(laneRe + base);
-      zi[k] = V::Load(laneIm + base);
-      n[k] = V::LoadI(laneN + base);
-    }
-  }
+  RunSurvivors<V>(survivor, survivorRe, survivorIm, survivors, cRe, cIm, counts);
 }
