@@ -25,10 +25,12 @@ TEST(Complex, OperationsGiveTheWrittenValues) {
 }
 
 TEST(Complex, ProductRoundsEachProductBeforeSubtracting) {
-  // (1 + 2^-30)^2 = 1 + 2^-29 + 2^-60: rounded to a double before 1 is
-  // subtracted, the 2^-60 is lost.  A fused multiply-subtract would keep it.
-  const double x = 1 + std::ldexp(1.0, -30);
-  const CComplex z = CComplex(x, 1) * CComplex(x, 1);
-  EXPECT_EQ(z.re, std::ldexp(1.0, -29));
-  EXPECT_EQ(CComplex(x, 1).Norm(), 2 + std::ldexp(1.0, -29));
+  // x = 1 + 2^-30, y = 1 + 2^-31: x^2 and y^2 each lose their last term when
+  // rounded (2^-60, 2^-62), and the difference of the rounded squares is
+  // 2^-30.  A fused multiply-subtract, either way round, would keep one of
+  // the lost terms.  volatile: the product is computed at run time, by the
+  // code the compiler generates.
+  volatile double inputs[2] = {1 + std::ldexp(1.0, -30), 1 + std::ldexp(1.0, -31)};
+  const CComplex a(inputs[0], inputs[1]);
+  EXPECT_EQ((a * a).re, std::ldexp(1.0, -30));
 }

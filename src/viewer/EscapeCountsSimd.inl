@@ -92,10 +92,12 @@ inline typename V::I Replay(typename V::D re, typename V::D im, typename V::I n,
 
 // The survivors, each with kFirst steps counted, in lanes that are refilled
 // with the next survivor as soon as theirs finishes.  These runs are long,
-// so more vectors are in flight than in the fixed groups.
+// so more vectors are in flight than in the fixed groups.  (clang-tidy 14
+// misses the writes to counts in this template.)
 template <class V>
 void RunSurvivors(const int* survivor, const double* survivorRe, const double* survivorIm,
-                  int survivors, typename V::D cRe, typename V::D cIm, std::uint16_t* counts) {
+                  int survivors, typename V::D cRe, typename V::D cIm,
+                  std::uint16_t* counts) {  // NOLINT(readability-non-const-parameter)
   constexpr int kLanes = V::kLanes;
   constexpr int kLanesAll = kWide * kLanes;
   alignas(32) double laneRe[kLanesAll], laneIm[kLanesAll];

@@ -1,6 +1,5 @@
 #include "viewer/RenderPass.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "display/CScreen.h"
@@ -14,8 +13,6 @@
 #if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
 #error "Build with SSE2 double arithmetic (-msse2 -mfpmath=sse), not the x87 unit."
 #endif
-
-double CComplex::Abs() const { return std::sqrt(re * re + im * im); }
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "display/CColor.h"
 
 // A complex number with just what z -> z * z + c needs.  Every operation
@@ -18,7 +20,7 @@ class CComplex {
   CComplex operator*(CComplex r) const { return {re * r.re - im * r.im, im * r.re + re * r.im}; }
   // Squared magnitude.
   double Norm() const { return re * re + im * im; }
-  double Abs() const;
+  double Abs() const { return std::sqrt(re * re + im * im); }
 
   double re;
   double im;
