@@ -20,14 +20,16 @@
 // first 256 iterates with squared magnitude <= 16, and a lane can be checked
 // for having finished every few steps instead of at each one.
 //
-// Schedule: every pixel first gets kFirst steps in fixed groups, which is
-// all most pixels need.  The survivors then run in lanes that are refilled
-// with the next survivor as soon as theirs finishes, so that long and short
-// pixels do not wait for each other.  Four vectors are in flight, enough to
+// Schedule: every pixel first gets kFirst counted steps in fixed groups,
+// which is all most pixels need.  The survivors then run in lanes that are
+// refilled with the next survivor as soon as theirs finishes, so that long
+// and short pixels do not wait for each other; there, blocks of kLong steps
+// run without the test, and only a block in which a lane escaped is run
+// again with it, from the block's saved start, to find the exact step.  Four vectors are in flight, enough to
 // cover the latency of the multiply-subtract-add chain.
 
 constexpr int kVectors = 4;  // vectors in flight in the fixed groups
-constexpr int kWide = 4;     // and in the refilled lanes
+constexpr int kWide = 4;     // and in the refilled lanes (six spill registers: slower)
 constexpr int kCheck = 8;    // steps between looks at the lanes in fixed groups
 constexpr int kFirst = 16;   // steps in fixed groups
 constexpr int kLong = 24;    // steps between looks at the refilled lanes
@@ -91,9 +93,8 @@ inline typename V::I Replay(typename V::D re, typename V::D im, typename V::I n,
 }
 
 // The survivors, each with kFirst steps counted, in lanes that are refilled
-// with the next survivor as soon as theirs finishes.  These runs are long,
-// so more vectors are in flight than in the fixed groups.  (clang-tidy 14
-// misses the writes to counts in this template.)
+// with the next survivor as soon as theirs finishes.  (clang-tidy 14 misses
+// the writes to counts in this template.)
 template <class V>
 void RunSurvivors(const int* survivor, const double* survivorRe, const double* survivorIm,
                   int survivors, typename V::D cRe, typename V::D cIm,
