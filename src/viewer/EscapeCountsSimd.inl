@@ -25,8 +25,8 @@
 // refilled with the next survivor as soon as theirs finishes, so that long
 // and short pixels do not wait for each other; there, blocks of kLong steps
 // run without the test, and only a block in which a lane escaped is run
-// again with it, from the block's saved start, to find the exact step.  Four vectors are in flight, enough to
-// cover the latency of the multiply-subtract-add chain.
+// again with it, from the block's saved start, to find the exact step.  Four vectors are in flight,
+// enough to cover the latency of the multiply-subtract-add chain.
 
 constexpr int kVectors = 4;  // vectors in flight in the fixed groups
 constexpr int kWide = 4;     // and in the refilled lanes (six spill registers: slower)
@@ -35,6 +35,19 @@ constexpr int kFirst = 16;   // steps in fixed groups
 constexpr int kLong = 24;    // steps between looks at the refilled lanes
 static_assert(kFirst % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0,
               "whole blocks of steps");
+
+// One step z -> z * z + c of a vector's lanes, as the scalar loop does it;
+// gives the squared magnitude of z before the step, for the test.
+template <class V>
+inline typename V::D Step(typename V::D& re, typename V::D& im, typename V::D cRe,
+                          typename V::D cIm) {
+  const typename V::D x2 = V::Mul(re, re);
+  const typename V::D y2 = V::Mul(im, im);
+  const typename V::D t = V::Mul(im, re);
+  re = V::Add(V::Sub(x2, y2), cRe);
+  im = V::TwiceAdd(t, cIm);
+  return V::Add(x2, y2);
+}
 
 // kCheck steps of every lane; inside receives the test of the last one.
 template <class V>
@@ -46,13 +59,8 @@ inline void Steps(typename V::D (&re)[kVectors], typename V::D (&im)[kVectors],
   for (int s = 0; s < kCheck; ++s) {
 #pragma GCC unroll 4
     for (int k = 0; k < kVectors; ++k) {
-      const typename V::D x2 = V::Mul(re[k], re[k]);
-      const typename V::D y2 = V::Mul(im[k], im[k]);
-      const typename V::D t = V::Mul(im[k], re[k]);
-      inside[k] = V::NotAbove(V::Add(x2, y2), limit);
+      inside[k] = V::NotAbove(Step<V>(re[k], im[k], cRe, cIm), limit);
       n[k] = V::CountIf(n[k], inside[k]);
-      re[k] = V::Add(V::Sub(x2, y2), cRe);
-      im[k] = V::TwiceAdd(t, cIm);
     }
   }
 }
@@ -67,11 +75,7 @@ inline void FastSteps(typename V::D (&re)[N], typename V::D (&im)[N], typename V
   for (int s = 0; s < kLong; ++s) {
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-      const typename V::D x2 = V::Mul(re[k], re[k]);
-      const typename V::D y2 = V::Mul(im[k], im[k]);
-      const typename V::D t = V::Mul(im[k], re[k]);
-      re[k] = V::Add(V::Sub(x2, y2), cRe);
-      im[k] = V::TwiceAdd(t, cIm);
+      Step<V>(re[k], im[k], cRe, cIm);  // the unused magnitude is optimised away
     }
   }
 }
@@ -82,12 +86,7 @@ inline typename V::I Replay(typename V::D re, typename V::D im, typename V::I n,
                             typename V::D cIm) {
   const typename V::D limit = V::Set(16.0);
   for (int s = 0; s < kLong; ++s) {
-    const typename V::D x2 = V::Mul(re, re);
-    const typename V::D y2 = V::Mul(im, im);
-    const typename V::D t = V::Mul(im, re);
-    n = V::CountIf(n, V::NotAbove(V::Add(x2, y2), limit));
-    re = V::Add(V::Sub(x2, y2), cRe);
-    im = V::TwiceAdd(t, cIm);
+    n = V::CountIf(n, V::NotAbove(Step<V>(re, im, cRe, cIm), limit));
   }
   return n;
 }
