@@ -35,10 +35,14 @@ void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
   std::uint16_t counts[escape::kPixels];
   escape::Count(escape::Best(), re, im, c.re, c.im, counts);
 
+  // The colour of every count, 256 included, so that colouring is a lookup
+  // without a branch to mispredict at the set's boundary.
+  CColor colours[escape::kMaxSteps + 1];
+  for (int i = 0; i <= escape::kMaxSteps; ++i) colours[i] = Colour(i, palette);
   for (int row = 0; row < escape::kRows; ++row)
     for (int col = 0; col < escape::kColumns; ++col)
       screen.SetPixel(phaseX + kCell * col, phaseY + kCell * row,
-                      Colour(counts[col + escape::kColumns * row], palette));
+                      colours[counts[col + escape::kColumns * row]]);
 }
 
 void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette) {
