@@ -47,8 +47,7 @@ double StepsOfPicture(const NamedC& c) {
   std::uint16_t counts[escape::kPixels];
   double re[escape::kColumns], im[escape::kRows];
   for (int p = 0; p < 64; ++p) {
-    for (int col = 0; col < escape::kColumns; ++col) re[col] = PlanePoint(p % 8 + 8 * col, 0).re;
-    for (int row = 0; row < escape::kRows; ++row) im[row] = PlanePoint(0, p / 8 + 8 * row).im;
+    escape::PhasePoints(p % 8, p / 8, re, im);
     escape::Count(escape::Isa::kScalar, re, im, c.re, c.im, counts);
     for (const std::uint16_t n : counts) steps += n;
   }
@@ -79,8 +78,7 @@ void Kernel(benchmark::State& state, const NamedC& c, escape::Isa isa) {
   std::uint16_t counts[escape::kPixels];
   double re[64][escape::kColumns], im[64][escape::kRows];
   for (int p = 0; p < 64; ++p) {
-    for (int col = 0; col < escape::kColumns; ++col) re[p][col] = PlanePoint(p % 8 + 8 * col, 0).re;
-    for (int row = 0; row < escape::kRows; ++row) im[p][row] = PlanePoint(0, p / 8 + 8 * row).im;
+    escape::PhasePoints(p % 8, p / 8, re[p], im[p]);
   }
   for (auto _ : state) {
     for (int p = 0; p < 64; ++p) {

@@ -11,7 +11,6 @@
 
 #include "Reference.h"
 #include "viewer/EscapeCounts.h"
-#include "viewer/RenderPass.h"
 
 namespace {
 
@@ -22,8 +21,7 @@ std::vector<std::uint16_t> Picture(Isa isa, double cr, double ci) {
   std::vector<std::uint16_t> all(64 * escape::kPixels);
   double re[escape::kColumns], im[escape::kRows];
   for (int p = 0; p < 64; ++p) {
-    for (int col = 0; col < escape::kColumns; ++col) re[col] = PlanePoint(p % 8 + 8 * col, 0).re;
-    for (int row = 0; row < escape::kRows; ++row) im[row] = PlanePoint(0, p / 8 + 8 * row).im;
+    escape::PhasePoints(p % 8, p / 8, re, im);
     escape::Count(isa, re, im, cr, ci, all.data() + p * escape::kPixels);
   }
   return all;

@@ -47,6 +47,11 @@ bool CpuHasAvx2AndFma() {
 
 }  // namespace
 
+void PhasePoints(int phaseX, int phaseY, double* re, double* im) {
+  for (int col = 0; col < kColumns; ++col) re[col] = PlanePoint(phaseX + 8 * col, 0).re;
+  for (int row = 0; row < kRows; ++row) im[row] = PlanePoint(0, phaseY + 8 * row).im;
+}
+
 const char* Name(Isa isa) {
   switch (isa) {
     case Isa::kScalar:

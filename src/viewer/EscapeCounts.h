@@ -20,6 +20,10 @@ constexpr int kMaxSteps = 256;
 
 enum class Isa { kScalar, kSse2, kAvx2, kNeon };
 
+// The plane coordinates of phase (phaseX, phaseY): re of its 80 columns and
+// im of its 60 rows, one pixel of every 8 x 8 cell.
+void PhasePoints(int phaseX, int phaseY, double* re, double* im);
+
 const char* Name(Isa isa);
 // Compiled in and supported by this CPU.
 bool Supported(Isa isa);

@@ -29,8 +29,7 @@ CColor Colour(int steps, const CColor* palette) {
 void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
   double re[escape::kColumns];
   double im[escape::kRows];
-  for (int col = 0; col < escape::kColumns; ++col) re[col] = PlanePoint(phaseX + kCell * col, 0).re;
-  for (int row = 0; row < escape::kRows; ++row) im[row] = PlanePoint(0, phaseY + kCell * row).im;
+  escape::PhasePoints(phaseX, phaseY, re, im);
 
   std::uint16_t counts[escape::kPixels];
   escape::Count(escape::Best(), re, im, c.re, c.im, counts);
