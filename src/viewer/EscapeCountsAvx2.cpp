@@ -3,7 +3,9 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "viewer/EscapeCounts.h"
 
@@ -21,6 +23,7 @@ struct Avx2 {
   static D Add(D a, D b) { return _mm256_add_pd(a, b); }
   static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
   static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
+  static constexpr bool kAlternateTwiceAdd = true;
   static D TwiceAdd(D t, D c) { return _mm256_fmadd_pd(t, _mm256_set1_pd(2.0), c); }
   static D NotAbove(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
   static I ZeroI() { return _mm256_setzero_si256(); }

@@ -3,7 +3,9 @@
 
 #include <arm_neon.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "viewer/EscapeCounts.h"
 
@@ -21,6 +23,9 @@ struct Neon {
   static D Add(D a, D b) { return vaddq_f64(a, b); }
   static D Sub(D a, D b) { return vsubq_f64(a, b); }
   static D Mul(D a, D b) { return vmulq_f64(a, b); }
+  // ARM cores multiply and add on the same units: the fused form alone is
+  // the fewest operations.
+  static constexpr bool kAlternateTwiceAdd = false;
   static D TwiceAdd(D t, D c) { return vfmaq_f64(c, t, vdupq_n_f64(2.0)); }
   static D NotAbove(D a, D b) { return vreinterpretq_f64_u64(vcleq_f64(a, b)); }
   static I ZeroI() { return vdupq_n_s64(0); }

@@ -6,7 +6,7 @@
 //   lane mask), TwiceAdd(t, c) = 2t + c rounded once (2t is exact, so this
 //   equals the rounded t + t, then + c), ZeroI, CountIf (adds 1 where the
 //   mask is set), SetI, AddI, Bits (the mask's lanes as bits), HighBits
-//   (bit 8 of each integer lane, as bits)
+//   (bit 8 of each integer lane, as bits), and kAlternateTwiceAdd (below)
 //
 // Each step is the scalar loop's arithmetic, lane by lane: x2 = re * re,
 // y2 = im * im and t = im * re, rounded; the test x2 + y2 <= 16; then
@@ -25,62 +25,117 @@
 // refilled with the next survivor as soon as theirs finishes, so that long
 // and short pixels do not wait for each other; there, blocks of kLong steps
 // run without the test, and only a block in which a lane escaped is run
-// again with it, from the block's saved start, to find the exact step.  Four vectors are in flight,
-// enough to cover the latency of the multiply-subtract-add chain.
+// again with it, from the block's saved start, to find the exact step.
+//
+// Speed: a step's chain of dependent operations (multiply, subtract, add)
+// is 9 cycles long on current x86 cores, so several vectors must be in
+// flight to keep the units busy: four in the fixed groups, six in the
+// uncounted blocks, which run out of line so that their twelve vectors of
+// state have the registers to themselves.  Every array of vectors is
+// written with a fold over its index, never a loop, so that the compiler
+// keeps it in registers.
 
 constexpr int kVectors = 4;  // vectors in flight in the fixed groups
-constexpr int kWide = 4;     // and in the refilled lanes (six spill registers: slower)
-constexpr int kCheck = 8;    // steps between looks at the lanes in fixed groups
+constexpr int kWide = 6;     // and in the refilled lanes
+constexpr int kCheck = 4;    // steps between looks at the lanes in fixed groups
 constexpr int kFirst = 16;   // steps in fixed groups
 constexpr int kLong = 24;    // steps between looks at the refilled lanes
 static_assert(kFirst % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0,
               "whole blocks of steps");
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#define TESSAL2_NOINLINE __declspec(noinline)
+#else
+#define TESSAL2_NOINLINE __attribute__((noinline))
+#endif
+
+// Whether vector k of a group computes 2t + c with TwiceAdd.  Where that is
+// a fused multiply-add on a core with separate multiply and add units
+// (V::kAlternateTwiceAdd), every other vector computes the same double as
+// (t + t) + c instead, which spreads the work over both kinds of unit.
+template <class V>
+constexpr bool Fused(std::size_t k) {
+  return !V::kAlternateTwiceAdd || k % 2 == 0;
+}
+
 // One step z -> z * z + c of a vector's lanes, as the scalar loop does it;
 // gives the squared magnitude of z before the step, for the test.
-template <class V>
+template <class V, bool kFused = true>
 inline typename V::D Step(typename V::D& re, typename V::D& im, typename V::D cRe,
                           typename V::D cIm) {
   const typename V::D x2 = V::Mul(re, re);
   const typename V::D y2 = V::Mul(im, im);
   const typename V::D t = V::Mul(im, re);
   re = V::Add(V::Sub(x2, y2), cRe);
-  im = V::TwiceAdd(t, cIm);
+  im = kFused ? V::TwiceAdd(t, cIm) : V::Add(V::Add(t, t), cIm);
   return V::Add(x2, y2);
 }
 
-// kCheck steps of every lane; inside receives the test of the last one.
-template <class V>
-inline void Steps(typename V::D (&re)[kVectors], typename V::D (&im)[kVectors],
-                  typename V::I (&n)[kVectors], typename V::D (&inside)[kVectors],
-                  typename V::D cRe, typename V::D cIm) {
+// One counted step of every vector: inside receives its test, and n counts it.
+template <class V, std::size_t... K>
+inline void CountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)[sizeof...(K)],
+                        typename V::I (&n)[sizeof...(K)], typename V::D (&inside)[sizeof...(K)],
+                        typename V::D cRe, typename V::D cIm,
+                        std::index_sequence<K...> /*vectors*/) {
   const typename V::D limit = V::Set(16.0);
-#pragma GCC unroll 8
-  for (int s = 0; s < kCheck; ++s) {
-#pragma GCC unroll 4
-    for (int k = 0; k < kVectors; ++k) {
-      inside[k] = V::NotAbove(Step<V>(re[k], im[k], cRe, cIm), limit);
-      n[k] = V::CountIf(n[k], inside[k]);
-    }
-  }
+  ((inside[K] = V::NotAbove(Step<V, Fused<V>(K)>(re[K], im[K], cRe, cIm), limit),
+    n[K] = V::CountIf(n[K], inside[K])),
+   ...);
 }
 
-// kCheck steps of every lane without testing any: the same arithmetic, and
-// half the work of Steps.  A block in which a lane escapes is run again
-// with the test (Replay) to find the step.
-template <class V, int N>
-inline void FastSteps(typename V::D (&re)[N], typename V::D (&im)[N], typename V::D cRe,
-                      typename V::D cIm) {
+// One step of every vector without the test.
+template <class V, std::size_t... K>
+inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)[sizeof...(K)],
+                          typename V::D cRe, typename V::D cIm,
+                          std::index_sequence<K...> /*vectors*/) {
+  (Step<V, Fused<V>(K)>(re[K], im[K], cRe, cIm), ...);  // the magnitudes are optimised away
+}
+
+// kFirst counted steps of a group of vectors from (re, im), fewer if all
+// its lanes escape.  The iterates and counts go to the lane arrays; gives
+// the lanes still inside, as bits.
+template <class V, std::size_t... K>
+inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V::D cIm,
+                      double* laneRe, double* laneIm, std::int64_t* laneN,
+                      std::index_sequence<K...> vectors) {
+  constexpr int kLanes = V::kLanes;
+  typename V::D zr[] = {V::Load(re + K * kLanes)...};
+  typename V::D zi[] = {(static_cast<void>(K), V::Set(im))...};
+  typename V::I n[] = {(static_cast<void>(K), V::ZeroI())...};
+  typename V::D inside[sizeof...(K)];
+  int insideBits = 0;
+  for (int step = 0; step < kFirst; step += kCheck) {
+#pragma GCC unroll 8
+    for (int s = 0; s < kCheck; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
+    insideBits = (0 | ... | (V::Bits(inside[K]) << K * kLanes));
+    if (insideBits == 0) break;
+  }
+  (V::Store(laneRe + K * kLanes, zr[K]), ...);
+  (V::Store(laneIm + K * kLanes, zi[K]), ...);
+  (V::StoreI(laneN + K * kLanes, n[K]), ...);
+  return insideBits;
+}
+
+// kLong uncounted steps of every refilled lane, from (fromRe, fromIm) into
+// (toRe, toIm): the same arithmetic as counted steps, and two thirds of the
+// work.  A block in which a lane escapes is run again with the test
+// (Replay) to find the step.
+template <class V, std::size_t... K>
+TESSAL2_NOINLINE void FastSteps(const double* fromRe, const double* fromIm, double* toRe,
+                                double* toIm, double cr, double ci,
+                                std::index_sequence<K...> vectors) {
+  constexpr int kLanes = V::kLanes;
+  const typename V::D cRe = V::Set(cr);
+  const typename V::D cIm = V::Set(ci);
+  typename V::D re[] = {V::Load(fromRe + K * kLanes)...};
+  typename V::D im[] = {V::Load(fromIm + K * kLanes)...};
 #pragma GCC unroll 32
-  for (int s = 0; s < kLong; ++s) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) {
-      Step<V>(re[k], im[k], cRe, cIm);  // the unused magnitude is optimised away
-    }
-  }
+  for (int s = 0; s < kLong; ++s) UncountedStep<V>(re, im, cRe, cIm, vectors);
+  (V::Store(toRe + K * kLanes, re[K]), ...);
+  (V::Store(toIm + K * kLanes, im[K]), ...);
 }
 
-// kCheck counted steps of one vector from (re, im), adding to n.
+// kLong counted steps of one vector from (re, im), adding to n.
 template <class V>
 inline typename V::I Replay(typename V::D re, typename V::D im, typename V::I n, typename V::D cRe,
                             typename V::D cIm) {
@@ -96,82 +151,70 @@ inline typename V::I Replay(typename V::D re, typename V::D im, typename V::I n,
 // the writes to counts in this template.)
 template <class V>
 void RunSurvivors(const int* survivor, const double* survivorRe, const double* survivorIm,
-                  int survivors, typename V::D cRe, typename V::D cIm,
+                  int survivors, double cr, double ci,
                   std::uint16_t* counts) {  // NOLINT(readability-non-const-parameter)
   constexpr int kLanes = V::kLanes;
   constexpr int kLanesAll = kWide * kLanes;
-  alignas(32) double laneRe[kLanesAll], laneIm[kLanesAll];
+  // The lanes' iterates before and after a block, in turn.
+  alignas(32) double laneRe[2][kLanesAll], laneIm[2][kLanesAll];
   alignas(32) std::int64_t laneN[kLanesAll];
-  typename V::D zr[kWide], zi[kWide];
-  typename V::I n[kWide];
   // An idle lane (pixel -1) iterates NaN, which is never inside.
   int pixel[kLanesAll];
   int next = 0;
   int busy = 0;
-  const auto fill = [&](int j) {
+  const auto fill = [&](int j, double* re, double* im) {
     if (next < survivors) {
       pixel[j] = survivor[next];
-      laneRe[j] = survivorRe[next];
-      laneIm[j] = survivorIm[next];
+      re[j] = survivorRe[next];
+      im[j] = survivorIm[next];
       laneN[j] = kFirst;
       ++next;
       ++busy;
     } else {
       pixel[j] = -1;
-      laneRe[j] = laneIm[j] = __builtin_nan("");
+      re[j] = im[j] = __builtin_nan("");
       laneN[j] = 0;
     }
   };
-  for (int j = 0; j < kLanesAll; ++j) fill(j);
-  for (int k = 0; k < kWide; ++k) {
-    zr[k] = V::Load(laneRe + k * kLanes);
-    zi[k] = V::Load(laneIm + k * kLanes);
-    n[k] = V::LoadI(laneN + k * kLanes);
-  }
-  alignas(32) double startRe[kLanesAll], startIm[kLanesAll];
+  for (int j = 0; j < kLanesAll; ++j) fill(j, laneRe[0], laneIm[0]);
+  const typename V::D cRe = V::Set(cr);
+  const typename V::D cIm = V::Set(ci);
   const typename V::D limit = V::Set(16.0);
   const typename V::I block = V::SetI(kLong);
-  while (busy > 0) {
-    for (int k = 0; k < kWide; ++k) {
-      V::Store(startRe + k * kLanes, zr[k]);
-      V::Store(startIm + k * kLanes, zi[k]);
-    }
-    FastSteps<V, kWide>(zr, zi, cRe, cIm);
-    for (int k = 0; k < kWide; ++k) {
-      const int base = k * kLanes;
-      const typename V::D x2 = V::Mul(zr[k], zr[k]);
-      const typename V::D y2 = V::Mul(zi[k], zi[k]);
-      const int escaped = ~V::Bits(V::NotAbove(V::Add(x2, y2), limit)) & ((1 << kLanes) - 1);
+  for (int before = 0; busy > 0; before ^= 1) {
+    double* const re = laneRe[before ^ 1];
+    double* const im = laneIm[before ^ 1];
+    FastSteps<V>(laneRe[before], laneIm[before], re, im, cr, ci, std::make_index_sequence<kWide>());
+    for (int base = 0; base < kLanesAll; base += kLanes) {
+      const typename V::D zr = V::Load(re + base);
+      const typename V::D zi = V::Load(im + base);
+      const typename V::D norm = V::Add(V::Mul(zr, zr), V::Mul(zi, zi));
+      const int escaped = ~V::Bits(V::NotAbove(norm, limit)) & ((1 << kLanes) - 1);
+      typename V::I n = V::LoadI(laneN + base);
       if (escaped == 0) {
-        n[k] = V::AddI(n[k], block);  // inside all along, by finality
+        n = V::AddI(n, block);  // inside all along, by finality
       } else {
-        n[k] = Replay<V>(V::Load(startRe + base), V::Load(startIm + base), n[k], cRe, cIm);
+        n = Replay<V>(V::Load(laneRe[before] + base), V::Load(laneIm[before] + base), n, cRe, cIm);
       }
+      V::StoreI(laneN + base, n);
       // Finished: escaped, or all 256 steps counted (bit 8 of the count).
-      const int done = escaped | V::HighBits(n[k]);
+      const int done = escaped | V::HighBits(n);
       if (done == 0) continue;
-      V::Store(laneRe + base, zr[k]);
-      V::Store(laneIm + base, zi[k]);
-      V::StoreI(laneN + base, n[k]);
       for (int j = base; j < base + kLanes; ++j) {
         if (!(done >> (j - base) & 1) || (pixel[j] < 0 && next >= survivors)) continue;
         if (pixel[j] >= 0) {
           counts[pixel[j]] = static_cast<std::uint16_t>(laneN[j]);
           --busy;
         }
-        fill(j);
+        fill(j, re, im);
       }
-      zr[k] = V::Load(laneRe + base);
-      zi[k] = V::Load(laneIm + base);
-      n[k] = V::LoadI(laneN + base);
     }
   }
 }
 
 template <class V>
 void CountAll(const double* re, const double* im, double cr, double ci, std::uint16_t* counts) {
-  constexpr int kLanes = V::kLanes;
-  constexpr int kGroup = kVectors * kLanes;
+  constexpr int kGroup = kVectors * V::kLanes;
   static_assert(escape::kColumns % kGroup == 0, "a row is whole groups");
   const typename V::D cRe = V::Set(cr);
   const typename V::D cIm = V::Set(ci);
@@ -183,29 +226,10 @@ void CountAll(const double* re, const double* im, double cr, double ci, std::uin
 
   alignas(32) double laneRe[kGroup], laneIm[kGroup];
   alignas(32) std::int64_t laneN[kGroup];
-  typename V::D zr[kVectors], zi[kVectors], inside[kVectors];
-  typename V::I n[kVectors];
-
   for (int row = 0; row < escape::kRows; ++row) {
     for (int col = 0; col < escape::kColumns; col += kGroup) {
-#pragma GCC unroll 4
-      for (int k = 0; k < kVectors; ++k) {
-        zr[k] = V::Load(re + col + k * kLanes);
-        zi[k] = V::Set(im[row]);
-        n[k] = V::ZeroI();
-      }
-      int insideBits = 0;
-      for (int step = 0; step < kFirst; step += kCheck) {
-        Steps<V>(zr, zi, n, inside, cRe, cIm);
-        insideBits = 0;
-        for (int k = 0; k < kVectors; ++k) insideBits |= V::Bits(inside[k]) << k * kLanes;
-        if (insideBits == 0) break;
-      }
-      for (int k = 0; k < kVectors; ++k) {
-        V::Store(laneRe + k * kLanes, zr[k]);
-        V::Store(laneIm + k * kLanes, zi[k]);
-        V::StoreI(laneN + k * kLanes, n[k]);
-      }
+      const int insideBits = FirstSteps<V>(re + col, im[row], cRe, cIm, laneRe, laneIm, laneN,
+                                           std::make_index_sequence<kVectors>());
       const int first = row * escape::kColumns + col;
       for (int j = 0; j < kGroup; ++j) {
         if (insideBits >> j & 1) {
@@ -220,5 +244,5 @@ void CountAll(const double* re, const double* im, double cr, double ci, std::uin
     }
   }
 
-  RunSurvivors<V>(survivor, survivorRe, survivorIm, survivors, cRe, cIm, counts);
+  RunSurvivors<V>(survivor, survivorRe, survivorIm, survivors, cr, ci, counts);
 }

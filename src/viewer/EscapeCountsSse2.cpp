@@ -2,7 +2,9 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "viewer/EscapeCounts.h"
 
@@ -20,6 +22,7 @@ struct Sse2 {
   static D Add(D a, D b) { return _mm_add_pd(a, b); }
   static D Sub(D a, D b) { return _mm_sub_pd(a, b); }
   static D Mul(D a, D b) { return _mm_mul_pd(a, b); }
+  static constexpr bool kAlternateTwiceAdd = false;
   static D TwiceAdd(D t, D c) { return _mm_add_pd(_mm_add_pd(t, t), c); }
   static D NotAbove(D a, D b) { return _mm_cmple_pd(a, b); }
   static I ZeroI() { return _mm_setzero_si128(); }
