@@ -24,8 +24,9 @@
 // which is all most pixels need.  The survivors then run in lanes that are
 // refilled with the next survivor as soon as theirs finishes, so that long
 // and short pixels do not wait for each other; there, blocks of kLong steps
-// run without the test, and only a block in which a lane escaped is run
-// again with it, from the block's saved start, to find the exact step.
+// run without the test, saving the iterates after every kPart steps, and
+// only a block in which a lane escaped is run again with the test, its
+// parts side by side from the saved iterates, to find the exact step.
 //
 // Speed: a step's chain of dependent operations (multiply, subtract, add)
 // is 9 cycles long on current x86 cores, so several vectors must be in
@@ -40,7 +41,10 @@ constexpr int kWide = 6;     // and in the refilled lanes
 constexpr int kCheck = 4;    // steps between looks at the lanes in fixed groups
 constexpr int kFirst = 16;   // steps in fixed groups
 constexpr int kLong = 24;    // steps between looks at the refilled lanes
-static_assert(kFirst % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0,
+constexpr int kPart = 8;     // steps between saved iterates in a block
+constexpr int kParts = kLong / kPart;
+static_assert(kFirst % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0 &&
+                  kLong % kPart == 0,
               "whole blocks of steps");
 
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -116,34 +120,44 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   return insideBits;
 }
 
-// kLong uncounted steps of every refilled lane, from (fromRe, fromIm) into
-// (toRe, toIm): the same arithmetic as counted steps, and two thirds of the
-// work.  A block in which a lane escapes is run again with the test
-// (Replay) to find the step.
+// kLong uncounted steps of every refilled lane, the same arithmetic as
+// counted steps and two thirds of the work.  The lanes' iterates, each
+// kLanesAll doubles, go from re[0] (the block's start) to re[p] after p
+// parts of kPart steps; re[kParts] is the block's end.
 template <class V, std::size_t... K>
-TESSAL2_NOINLINE void FastSteps(const double* fromRe, const double* fromIm, double* toRe,
-                                double* toIm, double cr, double ci,
-                                std::index_sequence<K...> vectors) {
+TESSAL2_NOINLINE void FastSteps(double (*re)[kWide * V::kLanes], double (*im)[kWide * V::kLanes],
+                                double cr, double ci, std::index_sequence<K...> vectors) {
   constexpr int kLanes = V::kLanes;
   const typename V::D cRe = V::Set(cr);
   const typename V::D cIm = V::Set(ci);
-  typename V::D re[] = {V::Load(fromRe + K * kLanes)...};
-  typename V::D im[] = {V::Load(fromIm + K * kLanes)...};
-#pragma GCC unroll 32
-  for (int s = 0; s < kLong; ++s) UncountedStep<V>(re, im, cRe, cIm, vectors);
-  (V::Store(toRe + K * kLanes, re[K]), ...);
-  (V::Store(toIm + K * kLanes, im[K]), ...);
+  typename V::D zr[] = {V::Load(re[0] + K * kLanes)...};
+  typename V::D zi[] = {V::Load(im[0] + K * kLanes)...};
+  for (int part = 1; part <= kParts; ++part) {
+#pragma GCC unroll 16
+    for (int s = 0; s < kPart; ++s) UncountedStep<V>(zr, zi, cRe, cIm, vectors);
+    (V::Store(re[part] + K * kLanes, zr[K]), ...);
+    (V::Store(im[part] + K * kLanes, zi[K]), ...);
+  }
 }
 
-// kLong counted steps of one vector from (re, im), adding to n.
-template <class V>
-inline typename V::I Replay(typename V::D re, typename V::D im, typename V::I n, typename V::D cRe,
-                            typename V::D cIm) {
+// The counted steps of one vector's lanes over a block, from the iterates
+// FastSteps saved, adding to n.  By finality a lane's inside steps are a
+// prefix of the block, so its count is the sum of its counts over the parts:
+// the parts run side by side, a third of the latency of one long chain.
+template <class V, std::size_t... P>
+inline typename V::I Replay(double (*re)[kWide * V::kLanes], double (*im)[kWide * V::kLanes],
+                            int base, typename V::I n, typename V::D cRe, typename V::D cIm,
+                            std::index_sequence<P...> /*parts*/) {
   const typename V::D limit = V::Set(16.0);
-  for (int s = 0; s < kLong; ++s) {
-    n = V::CountIf(n, V::NotAbove(Step<V>(re, im, cRe, cIm), limit));
+  typename V::D zr[] = {V::Load(re[P] + base)...};
+  typename V::D zi[] = {V::Load(im[P] + base)...};
+  typename V::I count[] = {(P == 0 ? n : V::ZeroI())...};
+  for (int s = 0; s < kPart; ++s) {
+    ((count[P] = V::CountIf(count[P], V::NotAbove(Step<V>(zr[P], zi[P], cRe, cIm), limit))), ...);
   }
-  return n;
+  typename V::I sum = V::ZeroI();
+  ((sum = V::AddI(sum, count[P])), ...);
+  return sum;
 }
 
 // The survivors, each with kFirst steps counted, in lanes that are refilled
@@ -155,8 +169,8 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
                   std::uint16_t* counts) {  // NOLINT(readability-non-const-parameter)
   constexpr int kLanes = V::kLanes;
   constexpr int kLanesAll = kWide * kLanes;
-  // The lanes' iterates before and after a block, in turn.
-  alignas(32) double laneRe[2][kLanesAll], laneIm[2][kLanesAll];
+  // The lanes' iterates at the start of a block and after each of its parts.
+  alignas(32) double laneRe[kParts + 1][kLanesAll], laneIm[kParts + 1][kLanesAll];
   alignas(32) std::int64_t laneN[kLanesAll];
   // An idle lane (pixel -1) iterates NaN, which is never inside.
   int pixel[kLanesAll];
@@ -176,27 +190,31 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
       laneN[j] = 0;
     }
   };
-  for (int j = 0; j < kLanesAll; ++j) fill(j, laneRe[0], laneIm[0]);
+  double* const re = laneRe[0];
+  double* const im = laneIm[0];
+  const double* const endRe = laneRe[kParts];
+  const double* const endIm = laneIm[kParts];
+  for (int j = 0; j < kLanesAll; ++j) fill(j, re, im);
   const typename V::D cRe = V::Set(cr);
   const typename V::D cIm = V::Set(ci);
   const typename V::D limit = V::Set(16.0);
   const typename V::I block = V::SetI(kLong);
-  for (int before = 0; busy > 0; before ^= 1) {
-    double* const re = laneRe[before ^ 1];
-    double* const im = laneIm[before ^ 1];
-    FastSteps<V>(laneRe[before], laneIm[before], re, im, cr, ci, std::make_index_sequence<kWide>());
+  while (busy > 0) {
+    FastSteps<V>(laneRe, laneIm, cr, ci, std::make_index_sequence<kWide>());
     for (int base = 0; base < kLanesAll; base += kLanes) {
-      const typename V::D zr = V::Load(re + base);
-      const typename V::D zi = V::Load(im + base);
+      const typename V::D zr = V::Load(endRe + base);
+      const typename V::D zi = V::Load(endIm + base);
       const typename V::D norm = V::Add(V::Mul(zr, zr), V::Mul(zi, zi));
       const int escaped = ~V::Bits(V::NotAbove(norm, limit)) & ((1 << kLanes) - 1);
       typename V::I n = V::LoadI(laneN + base);
       if (escaped == 0) {
         n = V::AddI(n, block);  // inside all along, by finality
       } else {
-        n = Replay<V>(V::Load(laneRe[before] + base), V::Load(laneIm[before] + base), n, cRe, cIm);
+        n = Replay<V>(laneRe, laneIm, base, n, cRe, cIm, std::make_index_sequence<kParts>());
       }
       V::StoreI(laneN + base, n);
+      V::Store(re + base, zr);  // the next block's start
+      V::Store(im + base, zi);
       // Finished: escaped, or all 256 steps counted (bit 8 of the count).
       const int done = escaped | V::HighBits(n);
       if (done == 0) continue;
