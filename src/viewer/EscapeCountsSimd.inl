@@ -176,7 +176,11 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
   int pixel[kLanesAll];
   int next = 0;
   int busy = 0;
-  const auto fill = [&](int j, double* re, double* im) {
+  double* const re = laneRe[0];
+  double* const im = laneIm[0];
+  const double* const endRe = laneRe[kParts];
+  const double* const endIm = laneIm[kParts];
+  const auto fill = [&](int j) {
     if (next < survivors) {
       pixel[j] = survivor[next];
       re[j] = survivorRe[next];
@@ -190,11 +194,7 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
       laneN[j] = 0;
     }
   };
-  double* const re = laneRe[0];
-  double* const im = laneIm[0];
-  const double* const endRe = laneRe[kParts];
-  const double* const endIm = laneIm[kParts];
-  for (int j = 0; j < kLanesAll; ++j) fill(j, re, im);
+  for (int j = 0; j < kLanesAll; ++j) fill(j);
   const typename V::D cRe = V::Set(cr);
   const typename V::D cIm = V::Set(ci);
   const typename V::D limit = V::Set(16.0);
@@ -224,7 +224,7 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
           counts[pixel[j]] = static_cast<std::uint16_t>(laneN[j]);
           --busy;
         }
-        fill(j, re, im);
+        fill(j);
       }
     }
   }
