@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Reference.h"
@@ -16,8 +22,40 @@ namespace {
 
 using escape::Isa;
 
+// Ends the test binary when a whole picture takes far longer than it can
+// (a kernel that never finishes), instead of waiting for ctest's timeout.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds limit)
+      : thread_([this, limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_changed_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "a whole picture took over %d s: the kernel does not finish\n",
+                         static_cast<int>(limit.count()));
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_one();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // The 64 phases' counts of a whole picture, phase after phase.
 std::vector<std::uint16_t> Picture(Isa isa, double cr, double ci) {
+  const Watchdog watchdog(std::chrono::seconds(20));  // milliseconds natively
   std::vector<std::uint16_t> all(64 * escape::kPixels);
   double re[escape::kColumns], im[escape::kRows];
   for (int p = 0; p < 64; ++p) {
@@ -91,9 +129,14 @@ TEST(Kernels, GridOfPointersOverTheWindowGivesTheLoopsPicture) {
 }
 
 TEST(Kernels, PointersFarOutsideGiveTheLoopsPicture) {
-  // Around the bounds where the kernels hand over to the scalar loop, and
-  // as far as a drag can report.
-  ExpectKernelsGiveTheLoopsPicture({{1280, 240},
+  // Drags above the window to the only pointers (of every whole pixel within
+  // the kernels' bounds) where a phase's first pixel outlasts the fixed
+  // steps: it lies on a cycle, so it goes through every refill.  Then around
+  // the bounds where the kernels hand over to the scalar loop, and as far
+  // as a drag can report.
+  ExpectKernelsGiveTheLoopsPicture({{200, -480},
+                                    {360, -480},
+                                    {1280, 240},
                                     {1281, 240},
                                     {-640, 240},
                                     {-641, 240},

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "ScreenFixture.h"
+#include "display/CSDL.h"
 
 namespace {
 
@@ -68,6 +69,64 @@ TEST_F(InputTest, OtherEventsAreTakenAndDropped) {
     EXPECT_EQ(input.mouseY, 8) << "type " << type;
     EXPECT_FALSE(input.Quit()) << "type " << type;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's queue behind the program's event filter, as SDL_PushEvent fills it.
+class EventFilterTest : public FakeSdlTest {
+ protected:
+  void SetUp() override {
+    FakeSdlTest::SetUp();
+    sdl.SetEventFilter(CInput::Admit, &input);
+  }
+  // Pushes n motions numbered from first (x = number % 1000, y = number /
+  // 1000); gives how many were queued.
+  static int PushMotions(int first, int n) {
+    int queued = 0;
+    for (int i = first; i < first + n; ++i) queued += fake::Push(fake::Motion(i % 1000, i / 1000));
+    return queued;
+  }
+};
+
+TEST_F(EventFilterTest, ABurstBeyondTheQueueLimitNeverLosesTheQuitNorReordersEvents) {
+  const int admitted = PushMotions(0, 70000);
+  EXPECT_EQ(admitted, CInput::kQueueRoom);
+  EXPECT_TRUE(fake::Push(fake::Quit()));
+  EXPECT_EQ(fake::State().dropped, 0) << "SDL never had to drop an event";
+  // The admitted motions come first, in order, then the quit.
+  int taken = 0;
+  while (!input.Quit() && taken <= admitted) {
+    input.Poll();
+    if (input.Quit()) break;
+    ASSERT_EQ(input.mouseX + 1000 * input.mouseY, taken) << "event " << taken;
+    ++taken;
+  }
+  EXPECT_TRUE(input.Quit());
+  EXPECT_EQ(taken, admitted);
+}
+
+TEST_F(EventFilterTest, TakenEventsMakeRoomAgainAndAnEmptyQueueResetsTheCount) {
+  EXPECT_EQ(PushMotions(0, CInput::kQueueRoom), CInput::kQueueRoom);
+  EXPECT_EQ(PushMotions(0, 1), 0) << "full";
+  input.Poll();
+  EXPECT_EQ(PushMotions(0, 2), 1) << "one taken, one more admitted";
+  // SDL may remove events on its own; once the queue is seen empty, the
+  // count starts again from zero.
+  fake::State().events.clear();
+  input.Poll();
+  EXPECT_EQ(PushMotions(0, CInput::kQueueRoom + 1), CInput::kQueueRoom);
+}
+
+TEST_F(EventFilterTest, OnlyTheQuitPassesAFullQueueAndEveryQuitIsKept) {
+  PushMotions(0, CInput::kQueueRoom);
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_WINDOWEVENT, SDL_MOUSEMOTION})
+    EXPECT_FALSE(fake::Push(fake::OfType(type))) << "type " << type;
+  EXPECT_TRUE(fake::Push(fake::Quit()));
+  EXPECT_TRUE(fake::Push(fake::Quit()));
+  EXPECT_EQ(fake::State().events.back().type, SDL_QUIT);
 }
 
 }  // namespace

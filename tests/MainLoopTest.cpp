@@ -54,6 +54,8 @@ class MainLoopTest : public FakeSdlTest {
       RecordFrame(static_cast<const CColor*>(data), frames.empty() ? kBlack : kUntouched);
       for (int i = 0; i < 640 * 480; ++i) screen.pixels[i] = CColor(kUntouched);
     };
+    // As at the program's start, whatever an earlier test built.
+    for (CColor& entry : palette) entry = CColor();
     char name[] = "tessal2";
     char* argv[] = {name, nullptr};
     return RunViewer(1, argv);
@@ -79,8 +81,9 @@ class MainLoopTest : public FakeSdlTest {
   void ExpectFrames(const std::vector<Expected>& expected) {
     ASSERT_EQ(frames.size(), expected.size()) << "presented frames";
     const auto bayer = reference::Bayer8();
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = palette[i].Argb();
+    // The palette as defined, so that a loop that never builds its own
+    // palette shows wrong colours.
+    static const auto colours = reference::Palette();
     for (std::size_t f = 0; f < expected.size(); ++f) {
       const Expected& e = expected[f];
       int phase = 0;
@@ -90,7 +93,7 @@ class MainLoopTest : public FakeSdlTest {
       int wrong = 0, i = 0;
       for (int y = phase / 8; y < 480; y += 8)
         for (int x = phase % 8; x < 640; x += 8)
-          wrong += frames[f].values[i++] != reference::Pixel(x, y, c, colours);
+          wrong += frames[f].values[i++] != reference::Pixel(x, y, c, colours.data());
       EXPECT_EQ(wrong, 0) << "frame " << f << ": pixels not those of c from (" << e.x << ", " << e.y
                           << ")";
     }
@@ -137,12 +140,14 @@ const std::string kTeardown = "DestroyTexture DestroyRenderer DestroyWindow Quit
 TEST_F(MainLoopTest, StartsUpAndShowsTheFirstPassBeforeReadingAnyEvent) {
   script[1] = {fake::Quit()};
   EXPECT_EQ(Run(), 0);
-  const std::vector<std::string> startup(Calls().begin(), Calls().begin() + 7);
+  const std::vector<std::string> startup(Calls().begin(), Calls().begin() + 9);
   EXPECT_EQ(startup,
             (std::vector<std::string>{
-                "SDL_Init(32)", "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
+                "SDL_Init(32)", "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
+                "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
                 "SDL_CreateRenderer(window, -1, 2)",
-                "SDL_CreateTexture(renderer, 372645892, 0, 640, 480)",
+                "SDL_CreateTexture(renderer, " + std::to_string(SDL_PIXELFORMAT_BGRA32) +
+                    ", 0, 640, 480)",
                 "SDL_UpdateTexture(texture, null, ptr, 2560)",
                 "SDL_RenderCopy(renderer, texture, null, null)", "SDL_RenderPresent(renderer)"}));
   // Before any motion the pointer is taken to be at (0, 0): c = -2 - 1.5i.

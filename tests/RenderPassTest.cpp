@@ -29,8 +29,9 @@ class RenderPassTest : public BufferedScreenTest {
  protected:
   const std::array<CColor, 256> counts = CountingPalette();
 
-  void RenderAll(CComplex c) {
-    for (int p = 0; p < 64; ++p) RenderPass(p % 8, p / 8, c, counts.data());
+  using Pass = void (*)(int, int, CComplex, const CColor*);
+  void RenderAll(CComplex c, Pass pass = RenderPass) {
+    for (int p = 0; p < 64; ++p) pass(p % 8, p / 8, c, counts.data());
   }
 
   // Compares the whole buffer with the straightforward computation.
@@ -103,16 +104,24 @@ TEST_F(RenderPassTest, WholePicturesEqualTheStraightforwardComputation) {
   struct Pointer {
     int x, y;
   };
-  std::vector<Pointer> pointers = {{440, 160}, {320, 240},   {200, 240},        {0, 0},
-                                   {639, 0},   {0, 479},     {639, 479},        {360, 240},
-                                   {300, 121}, {-500, 9000}, {INT_MIN, INT_MAX}};
+  std::vector<Pointer> pointers = {{440, 160}, {320, 240},   {200, 240},         {0, 0},
+                                   {639, 0},   {0, 479},     {639, 479},         {360, 240},
+                                   {300, 121}, {-500, 9000}, {INT_MIN, INT_MAX}, {200, -480}};
   for (int y = 0; y < 480; y += 96)
     for (int x = 0; x < 640; x += 128) pointers.push_back({x + 37, y + 29});
-  for (const Pointer& p : pointers) {
-    const reference::Point c = reference::Plane(p.x, p.y);
-    Fill(kUntouched);
-    RenderAll(CComplex(c.re, c.im));
-    ExpectPicture(c, "pointer (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+  // The render pass, and the straightforward loop it is measured against.
+  const struct {
+    const char* name;
+    Pass pass;
+  } passes[] = {{"RenderPass", RenderPass}, {"RenderPassReference", RenderPassReference}};
+  for (const auto& pass : passes) {
+    for (const Pointer& p : pointers) {
+      const reference::Point c = reference::Plane(p.x, p.y);
+      Fill(kUntouched);
+      RenderAll(CComplex(c.re, c.im), pass.pass);
+      ExpectPicture(c, std::string(pass.name) + ", pointer (" + std::to_string(p.x) + ", " +
+                           std::to_string(p.y) + ")");
+    }
   }
 }
 

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +23,10 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The pixel buffer's byte order, blue, green, red, alpha: ARGB8888 read as a
+// little-endian word.
+const std::string kTextureFormat = std::to_string(SDL_PIXELFORMAT_BGRA32);
 
 TEST(Color, BytesAreBlueGreenRedAlpha) {
   const CColor c(0x11, 0x22, 0x33, 0x44);
@@ -44,9 +56,12 @@ using ScreenTest = FakeSdlTest;
 
 TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
   screen.Init("Tessal 2", 640, 480);
-  EXPECT_EQ(Calls(), (Lines{"SDL_Init(32)",
-                            "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
-                            "SDL_CreateRenderer(window, -1, 2)"}));
+  EXPECT_EQ(Calls(),
+            (Lines{"SDL_Init(32)", "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
+                   "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
+                   "SDL_CreateRenderer(window, -1, 2)"}));
+  EXPECT_EQ(fake::State().filter, &CInput::Admit);
+  EXPECT_EQ(fake::State().filterData, &input);
   EXPECT_EQ(screen.width, 640);
   EXPECT_EQ(screen.height, 480);
   EXPECT_EQ(screen.window, fake::Window());
@@ -58,7 +73,7 @@ TEST_F(ScreenTest, CreateBufferMakesAnArgbTextureAndAnAllZeroBuffer) {
   screen.Init("t", 640, 480);
   Calls().clear();
   screen.CreateBuffer();
-  EXPECT_EQ(Calls(), Lines{"SDL_CreateTexture(renderer, 372645892, 0, 640, 480)"});
+  EXPECT_EQ(Calls(), Lines{"SDL_CreateTexture(renderer, " + kTextureFormat + ", 0, 640, 480)"});
   EXPECT_EQ(screen.texture, fake::Texture());
   ASSERT_NE(screen.pixels, nullptr);
   int nonzero = 0;
@@ -97,7 +112,7 @@ TEST_F(ScreenTest, DestroyReleasesInReverseOrderOfCreation) {
 TEST_F(ScreenTest, BufferOfOtherSizesIsRowByRow) {
   screen.Init("t", 5, 3);
   screen.CreateBuffer();
-  EXPECT_EQ(Calls().back(), "SDL_CreateTexture(renderer, 372645892, 0, 5, 3)");
+  EXPECT_EQ(Calls().back(), "SDL_CreateTexture(renderer, " + kTextureFormat + ", 0, 5, 3)");
   screen.Clear(CColor(9, 9, 9, 255));
   screen.SetPixel(4, 2, CColor(0x01020304u));
   EXPECT_EQ(screen.Index(4, 2), 14);
@@ -168,23 +183,128 @@ const FailureCase kFailures[] = {
 
 using FailureDeathTest = FakeSdlTest;
 
-TEST_F(FailureDeathTest, EachCheckedCallPrintsOneLineAndExits1) {
+// Standard output of a death test's child, kept in a file that outlives it.
+class StdoutFile {
+ public:
+  StdoutFile() : path_(::testing::TempDir() + "tessal2-stdout-" + std::to_string(getpid())) {}
+  ~StdoutFile() { std::remove(path_.c_str()); }
+  // In the child: standard output goes to the file from here on.
+  void Redirect() const {
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+  }
+  std::string Text() const {
+    std::ifstream in(path_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string path_;
+};
+
+// The line goes to standard output and nothing to standard error; the
+// following Destroy would be an SDL call after the failure.
+TEST_F(FailureDeathTest, EachCheckedCallPrintsOneLineOnStandardOutputAndExits1) {
   for (const FailureCase& f : kFailures) {
     SCOPED_TRACE(f.sdlFunction);
     fake::Reset();
     screen = CScreen();
     fake::State().failing = f.sdlFunction;
     fake::State().error = std::string("no ") + f.sdlFunction + " today";
-    // Standard output goes to stderr, where the death test reads it; the
-    // following Destroy would be an SDL call after the failure.
+    const StdoutFile out;
     EXPECT_EXIT(
         {
-          dup2(STDERR_FILENO, STDOUT_FILENO);
+          out.Redirect();
           f.reach();
           screen.Destroy();
         },
-        ::testing::ExitedWithCode(1),
-        std::string("^Error in ") + f.facadeName + " : no " + f.sdlFunction + " today\n$");
+        ::testing::ExitedWithCode(1), "^$");
+    EXPECT_EQ(out.Text(),
+              std::string("Error in ") + f.facadeName + " : no " + f.sdlFunction + " today\n");
+  }
+}
+
+TEST_F(FailureDeathTest, ABrokenPipeOnStandardOutputStillExits1) {
+  fake::State().failing = "SDL_CreateRenderer";
+  EXPECT_EXIT(
+      {
+        int pipe[2];
+        if (::pipe(pipe) != 0) _exit(98);
+        close(pipe[0]);  // nobody will read
+        dup2(pipe[1], STDOUT_FILENO);
+        std::signal(SIGPIPE, SIG_DFL);
+        Open();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+// SDL falls back to a driver without windows when no display can be opened.
+struct DriverCase {
+  const char* driver;
+  const char* videoDriverHint;  // SDL_VIDEODRIVER, or null when unset
+  bool fails;
+};
+
+TEST_F(FailureDeathTest, ADriverThatShowsNoWindowFailsInitUnlessAskedForByName) {
+  const DriverCase cases[] = {
+      {"offscreen", nullptr, true},      {"dummy", nullptr, true},
+      {"evdev", nullptr, true},          {"offscreen", "x11", true},
+      {"offscreen", "offscreenx", true}, {"offscreen", "offscreen", false},
+      {"dummy", "DUMMY", false},         {"offscreen", "wayland,offscreen", false},
+      {"x11", nullptr, false},           {"wayland", nullptr, false},
+      {"x11", "dummy", false},
+  };
+  for (const DriverCase& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) +
+                 ", SDL_VIDEODRIVER=" + (c.videoDriverHint ? c.videoDriverHint : "(unset)"));
+    fake::Reset();
+    screen = CScreen();
+    fake::State().videoDriver = c.driver;
+    if (c.videoDriverHint != nullptr) fake::State().hints["SDL_VIDEODRIVER"] = c.videoDriverHint;
+    if (!c.fails) {
+      Open();
+      EXPECT_EQ(screen.renderer, fake::Renderer());
+      continue;
+    }
+    const StdoutFile out;
+    EXPECT_EXIT(
+        {
+          out.Redirect();
+          Open();
+        },
+        ::testing::ExitedWithCode(1), "^$");
+    const std::string text = out.Text();
+    EXPECT_EQ(text.rfind("Error in CSDL::Init : no display could be opened", 0), 0u) << text;
+    EXPECT_NE(text.find(std::string("\"") + c.driver + "\""), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
+}
+
+// Started without some of descriptors 0, 1 and 2, the program has them on
+// /dev/null before SDL can open a file under their numbers.
+TEST_F(FakeSdlTest, ClosedStandardDescriptorsAreOpenedOnDevNullBeforeSdlStarts) {
+  struct stat null {};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  const std::vector<std::vector<int>> closed = {{0}, {1}, {2}, {0, 2}, {0, 1, 2}};
+  for (const std::vector<int>& fds : closed) {
+    int saved[3];
+    for (int fd = 0; fd <= 2; ++fd) saved[fd] = dup(fd);
+    for (const int fd : fds) close(fd);
+    bool openAtInit[3] = {};
+    fake::State().onInit = [&] {
+      for (const int fd : fds) {
+        struct stat st {};
+        openAtInit[fd] = fstat(fd, &st) == 0 && st.st_rdev == null.st_rdev && S_ISCHR(st.st_mode);
+      }
+    };
+    sdl.Init(SDL_INIT_VIDEO);
+    for (int fd = 0; fd <= 2; ++fd) {
+      dup2(saved[fd], fd);
+      close(saved[fd]);
+    }
+    for (const int fd : fds) EXPECT_TRUE(openAtInit[fd]) << "descriptor " << fd;
+    fake::Reset();
   }
 }
 

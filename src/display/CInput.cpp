@@ -6,7 +6,12 @@ CInput input;
 
 void CInput::Poll() {
   SDL_Event event;
-  if (sdl.PollEvent(&event) == 0) return;
+  if (sdl.PollEvent(&event) == 0) {
+    // Empty: whatever SDL removed on its own is no longer counted.
+    queued = 0;
+    return;
+  }
+  if (queued > 0) --queued;
   if (event.type == SDL_QUIT) {
     quit = true;
   } else if (event.type == SDL_MOUSEMOTION) {
@@ -17,3 +22,12 @@ void CInput::Poll() {
 }
 
 void CInput::Delay(Uint32 ms) { sdl.Delay(ms); }
+
+// Runs on the thread that pushes the event: the program's own, since SDL
+// reads the window system's events in SDL_PollEvent.
+int CInput::Admit(void* userdata, SDL_Event* event) {
+  CInput& self = *static_cast<CInput*>(userdata);
+  if (event->type != SDL_QUIT && self.queued >= kQueueRoom) return 0;
+  ++self.queued;
+  return 1;
+}

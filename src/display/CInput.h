@@ -14,6 +14,14 @@ class CInput {
   bool Quit() const { return quit; }
   void Delay(Uint32 ms);
 
+  // SDL's event filter, with the CInput as its user data.  SDL's queue holds
+  // at most kQueueLimit events and throws away what comes when it is full,
+  // a quit included; so once kQueueRoom events wait, only a quit is let in.
+  // Counting here rather than asking SDL keeps each event's cost constant.
+  static int SDLCALL Admit(void* userdata, SDL_Event* event);
+  static constexpr int kQueueLimit = 65535;
+  static constexpr int kQueueRoom = kQueueLimit - 1024;  // room for SDL's own additions
+
   // Window coordinates of the last motion event taken, as reported: a drag
   // can carry them outside the window.
   std::int32_t mouseX = 0;
@@ -21,6 +29,7 @@ class CInput {
 
  private:
   bool quit = false;
+  int queued = 0;  // events admitted and not yet taken
 };
 
 extern CInput input;

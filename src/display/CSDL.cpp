@@ -1,17 +1,85 @@
 #include "display/CSDL.h"
 
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 CSDL sdl;
 
+namespace {
+
+// A descriptor among 0, 1 and 2 that the program was started without would
+// be taken by the next file SDL opens (the X server's connection, say), and
+// the error line would be written into that.  /dev/null takes its place.
+void KeepStandardStreamsOpen() {
+#if defined(__unix__) || defined(__APPLE__)
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+#endif
+}
+
+// Video drivers whose windows nobody sees.  SDL falls back to them when it
+// cannot open a display, and the program would then run invisibly for ever.
+bool ShowsNoWindow(const char* driver) {
+  const std::initializer_list<const char*> headless = {"offscreen", "dummy", "evdev"};
+  return driver != nullptr &&
+         std::any_of(headless.begin(), headless.end(),
+                     [driver](const char* h) { return std::strcmp(driver, h) == 0; });
+}
+
+// Whether the comma-separated list of SDL_VIDEODRIVER names the driver.
+bool Named(const char* list, const char* driver) {
+  if (list == nullptr) return false;
+  const std::size_t n = std::strlen(driver);
+  for (const char* p = list;; ++p) {
+    const char* end = std::strchr(p, ',');
+    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    bool same = length == n;
+    for (std::size_t i = 0; same && i < n; ++i)
+      same = std::tolower(static_cast<unsigned char>(p[i])) == driver[i];
+    if (same) return true;
+    if (end == nullptr) return false;
+    p = end;
+  }
+}
+
+}  // namespace
+
 void CSDL::Fatal(const char* name) {
+#if defined(SIGPIPE)
+  std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone loses the line, not the status
+#endif
   std::printf("Error in %s : %s\n", name, SDL_GetError());
   std::exit(1);
 }
 
 void CSDL::Init(Uint32 flags) {
+  KeepStandardStreamsOpen();
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
+  if ((flags & SDL_INIT_VIDEO) == 0) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (ShowsNoWindow(driver) && !Named(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+    SDL_SetError(
+        "no display could be opened (SDL fell back to its \"%s\" video driver, which shows no "
+        "window; set SDL_VIDEODRIVER=%s to use it all the same)",
+        driver, driver);
+    Fatal("CSDL::Init");
+  }
 }
 
 void CSDL::Quit() { SDL_Quit(); }
@@ -63,3 +131,7 @@ void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
 int CSDL::PollEvent(SDL_Event* event) { return SDL_PollEvent(event); }
 
 void CSDL::Delay(Uint32 ms) { SDL_Delay(ms); }
+
+void CSDL::SetEventFilter(SDL_EventFilter filter, void* userdata) {
+  SDL_SetEventFilter(filter, userdata);
+}

@@ -8,6 +8,9 @@
 // standard output, so callers never check anything.
 class CSDL {
  public:
+  // Also a failure: a video driver that shows no window to anyone
+  // (offscreen, dummy), which SDL falls back to when no display can be
+  // opened, unless SDL_VIDEODRIVER names it.
   void Init(Uint32 flags);
   void Quit();
   SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
@@ -25,10 +28,13 @@ class CSDL {
   // 1 when an event was taken into *event, 0 when none was pending.
   int PollEvent(SDL_Event* event);
   void Delay(Uint32 ms);
+  // The filter sees every event before SDL queues it; 0 refuses it.
+  void SetEventFilter(SDL_EventFilter filter, void* userdata);
 
  private:
   // Prints "Error in <name> : <SDL's error text>" and exits with status 1,
-  // without releasing anything: the process's end reclaims it all.
+  // without releasing anything: the process's end reclaims it all.  The
+  // status is 1 even when standard output is a pipe nobody reads.
   [[noreturn]] void Fatal(const char* name);
 };
 

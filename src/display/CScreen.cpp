@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "display/CInput.h"
 #include "display/CSDL.h"
 
 CScreen screen;
 
 void CScreen::Init(const char* title, int width, int height) {
   sdl.Init(SDL_INIT_VIDEO);
+  // Before the window exists, so that every event it brings is counted.
+  sdl.SetEventFilter(CInput::Admit, &input);
   this->width = width;
   this->height = height;
   window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,

@@ -1,6 +1,7 @@
 #include "fake_sdl/FakeSdl.h"
 
 #include <unistd.h>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -92,6 +93,17 @@ SDL_Event Motion(Sint32 x, Sint32 y) {
 
 SDL_Event Quit() { return OfType(SDL_QUIT); }
 
+bool Push(SDL_Event event) {
+  Sdl& s = State();
+  if (s.filter != nullptr && s.filter(s.filterData, &event) == 0) return false;
+  if (s.events.size() >= kQueueLimit) {
+    ++s.dropped;
+    return false;
+  }
+  s.events.push_back(event);
+  return true;
+}
+
 }  // namespace fake
 
 using fake::Enter;
@@ -99,11 +111,44 @@ using fake::State;
 
 extern "C" {
 
-int SDL_Init(Uint32 flags) { return Enter("SDL_Init", flags) ? -1 : 0; }
+int SDL_Init(Uint32 flags) {
+  if (Enter("SDL_Init", flags)) return -1;
+  if (State().onInit) State().onInit();
+  return 0;
+}
 
 void SDL_Quit(void) { Enter("SDL_Quit"); }
 
 const char* SDL_GetError(void) { return State().error.c_str(); }
+
+int SDL_SetError(const char* fmt, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  State().error = text;
+  return -1;
+}
+
+const char* SDL_GetCurrentVideoDriver(void) {
+  Enter("SDL_GetCurrentVideoDriver");
+  return State().videoDriver.c_str();
+}
+
+const char* SDL_GetHint(const char* name) {
+  Enter("SDL_GetHint", name);
+  const auto& hints = State().hints;
+  const auto it = hints.find(name);
+  return it == hints.end() ? nullptr : it->second.c_str();
+}
+
+void SDL_SetEventFilter(SDL_EventFilter filter, void* userdata) {
+  Enter("SDL_SetEventFilter", reinterpret_cast<void*>(filter), userdata);
+  State().filter = filter;
+  State().filterData = userdata;
+  State().events.clear();  // as SDL does
+}
 
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
   return Enter("SDL_CreateWindow", title, x, y, w, h, flags) ? nullptr : fake::Window();

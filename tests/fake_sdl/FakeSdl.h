@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,24 @@ struct Sdl {
   std::string error = "injected failure";
   bool failed = false;
 
+  // The video driver SDL_Init chose, and the hints (or environment
+  // variables) SDL_GetHint reports.
+  std::string videoDriver = "x11";
+  std::map<std::string, std::string> hints;
+
+  // The queue; Push adds to it as SDL does, through the event filter and up
+  // to SDL's limit.  Tests may also fill it directly.
   std::deque<SDL_Event> events;
+  SDL_EventFilter filter = nullptr;
+  void* filterData = nullptr;
+  int dropped = 0;  // events Push found no room for
   // Runs in every SDL_PollEvent before it looks at the queue, with the
   // call's 1-based number; it may push events.
   std::function<void(int poll)> onPoll;
   // Runs at every successful SDL_UpdateTexture, with the data and pitch.
   std::function<void(const void* pixels, int pitch)> onUpload;
+  // Runs in SDL_Init, before it returns.
+  std::function<void()> onInit;
   int polls = 0;
   int presents = 0;
   // A runaway guard for tests that run the main loop: exceeding it aborts.
@@ -48,6 +61,11 @@ void Reset();
 SDL_Window* Window();
 SDL_Renderer* Renderer();
 SDL_Texture* Texture();
+
+// Queues an event as SDL does: the filter may refuse it, and a full queue
+// (65,535 events) drops it.  True if it was queued.
+bool Push(SDL_Event event);
+constexpr std::size_t kQueueLimit = 65535;
 
 SDL_Event Motion(Sint32 x, Sint32 y);
 SDL_Event Quit();

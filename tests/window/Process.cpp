@@ -18,12 +18,22 @@ Process::Process(const std::vector<std::string>& argv, const Options& options) {
   if (pid_ == 0) {
     setpgid(0, 0);  // a group of its own, so that all it starts can be stopped
     if (options.captureStdout) dup2(out[1], STDOUT_FILENO);
+    if (options.brokenStdout) {
+      int broken[2];
+      if (pipe(broken) != 0) _exit(126);
+      close(broken[0]);
+      dup2(broken[1], STDOUT_FILENO);
+      close(broken[1]);
+      signal(SIGPIPE, SIG_DFL);
+    }
     if (options.passFd >= 0) fcntl(options.passFd, F_SETFD, 0);
     for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
+    for (const std::string& name : options.unsetEnv) unsetenv(name.c_str());
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    for (const int fd : options.closeFds) close(fd);
     execvp(args[0], args.data());
     std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
     _exit(127);

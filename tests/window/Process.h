@@ -14,8 +14,11 @@ class Process {
  public:
   struct Options {
     std::vector<std::string> env;  // "NAME=value", added to or replacing ours
+    std::vector<std::string> unsetEnv;
     bool captureStdout = false;
-    int passFd = -1;  // an open descriptor the child keeps, at the same number
+    bool brokenStdout = false;  // a pipe whose reader has gone, with SIGPIPE's default action
+    std::vector<int> closeFds;  // descriptors the child starts without
+    int passFd = -1;            // an open descriptor the child keeps, at the same number
   };
 
   Process(const std::vector<std::string>& argv, const Options& options);

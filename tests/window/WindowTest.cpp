@@ -7,6 +7,7 @@
 
 #include <X11/Xutil.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 
 #include <algorithm>
@@ -14,9 +15,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Reference.h"
@@ -34,19 +37,62 @@ bool ExitedWith(std::optional<int> status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
+// "" if text is one line that starts with prefix, else what is wrong.
+std::string OneLineStartingWith(const std::string& text, const std::string& prefix) {
+  if (text.size() > prefix.size() + 1 && text.compare(0, prefix.size(), prefix) == 0 &&
+      text.find('\n') == text.size() - 1)
+    return "";
+  return "standard output was: \"" + text + "\"";
+}
+
+// SDL_VIDEODRIVER=dummy is used as asked, and it has no accelerated
+// renderer; the status stays 1 when the line cannot be written.
 TEST(RealSdl, WithoutAnAcceleratedRendererPrintsTheErrorAndExits1) {
-  Process::Options options;
-  options.env = {"SDL_VIDEODRIVER=dummy"};
-  options.captureStdout = true;
-  Process program({kProgram}, options);
-  const auto status = program.Wait(seconds(30));
-  const std::string out = program.Stdout();
-  EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
-  // One line: the method's name, then SDL's reason.
-  const std::string prefix = "Error in CSDL::CreateRenderer : ";
-  EXPECT_TRUE(out.size() > prefix.size() + 1 && out.compare(0, prefix.size(), prefix) == 0 &&
-              out.find('\n') == out.size() - 1)
-      << "standard output was: \"" << out << "\"";
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "standard output a pipe nobody reads" : "standard output captured");
+    Process::Options options;
+    options.env = {"SDL_VIDEODRIVER=dummy"};
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.captureStdout = !broken;
+    options.brokenStdout = broken;
+    Process program({kProgram}, options);
+    const auto status = program.Wait(seconds(30));
+    EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+    if (!broken) {
+      EXPECT_EQ(OneLineStartingWith(program.Stdout(), "Error in CSDL::CreateRenderer : "), "");
+    }
+  }
+}
+
+// A display number no X server of this machine listens on.
+std::string UnusedDisplay() {
+  for (int n = 999;; --n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (access(socket.c_str(), F_OK) != 0) return ":" + std::to_string(n);
+  }
+}
+
+TEST(RealSdl, WithoutADisplayPrintsTheInitErrorAndExits1) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {{"DISPLAY unset", {}},
+                        {"no X server there", {"DISPLAY=" + UnusedDisplay()}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Process::Options options;
+    options.env = c.env;
+    options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (c.env.empty()) options.unsetEnv.emplace_back("DISPLAY");
+    options.captureStdout = true;
+    Process program({kProgram}, options);
+    const auto status = program.Wait(seconds(30));
+    EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+    EXPECT_EQ(
+        OneLineStartingWith(program.Stdout(), "Error in CSDL::Init : no display could be opened"),
+        "");
+  }
 }
 
 // The picture for the pointer at (x, y), as the window shows it: 0xRRGGBB.
@@ -80,17 +126,32 @@ class WindowTest : public ::testing::Test {
   XServer server;
   XDisplay x{server.Name()};
 
-  std::unique_ptr<Process> Start(const std::vector<std::string>& argv = {kProgram}) {
-    Process::Options options;
-    options.env = {"DISPLAY=" + server.Name()};
+  std::unique_ptr<Process> Start(const std::vector<std::string>& argv = {kProgram},
+                                 Process::Options options = {}) {
+    options.env.push_back("DISPLAY=" + server.Name());
     return std::make_unique<Process>(argv, options);
   }
 
+  // Options that record the program's presents and polls (SdlTrace.cpp).
+  Process::Options Traced() const {
+    Process::Options options;
+    options.env = {std::string("LD_PRELOAD=") + TESSAL2_SDL_TRACE_LIB,
+                   "TESSAL2_SDL_TRACE=" + tracePath};
+    return options;
+  }
+  // The trace, once the program has ended.
+  std::string ReadTrace() const {
+    std::ifstream in(tracePath);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  const std::string tracePath =
+      ::testing::TempDir() + "tessal2-trace-" + std::to_string(getpid()) + ".txt";
+
   // Starts the program and waits for its window, moved to (kLeft, kTop) so
   // that the pointer can be taken beyond each of its edges.
-  Window StartAndPlace(std::unique_ptr<Process>& program,
+  Window StartAndPlace(std::unique_ptr<Process>& program, Process::Options options = {},
                        std::chrono::seconds timeout = seconds(30)) {
-    program = Start();
+    program = Start({kProgram}, std::move(options));
     const Window window = x.WaitForWindowOf(program->Pid(), timeout);
     if (window != None) x.MoveWindow(window, kLeft, kTop);
     return window;
@@ -249,9 +310,46 @@ std::vector<std::pair<int, int>> Flood(int n) {
   return path;
 }
 
-TEST_F(WindowTest, AFloodOfMotionsIsTakenInTurnAndEndsOnTheLastPosition) {
+// What a trace shows of the polls: events taken by type, polls that found
+// none, and the most polls between two presents while motions were waiting
+// (from the first motion taken to the last).
+struct TraceCounts {
+  int motions = 0, quits = 0, others = 0, empty = 0, presents = 0;
+  int mostPollsPerPassDuringTheFlood = 0;
+};
+
+TraceCounts Count(const std::string& trace) {
+  TraceCounts n;
+  const std::size_t first = trace.find('m'), last = trace.rfind('m');
+  int polls = 0;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    switch (trace[i]) {
+      case 'P':
+        ++n.presents;
+        polls = 0;
+        continue;
+      case 'm':
+        ++n.motions;
+        break;
+      case 'q':
+        ++n.quits;
+        break;
+      case '-':
+        ++n.empty;
+        break;
+      default:
+        ++n.others;
+    }
+    ++polls;
+    if (first != std::string::npos && i > first && i <= last)
+      n.mostPollsPerPassDuringTheFlood = std::max(n.mostPollsPerPassDuringTheFlood, polls);
+  }
+  return n;
+}
+
+TEST_F(WindowTest, AFloodOfMotionsIsTakenOnePerPassAndEndsOnTheLastPosition) {
   std::unique_ptr<Process> program;
-  const Window window = StartAndPlace(program);
+  const Window window = StartAndPlace(program, Traced());
   ASSERT_NE(window, None);
   const auto path = Flood(3000);
   const auto last = PictureFor(path.back().first, path.back().second);
@@ -264,6 +362,13 @@ TEST_F(WindowTest, AFloodOfMotionsIsTakenInTurnAndEndsOnTheLastPosition) {
   std::printf("%zu motion events taken in %.2f s: %.0f per second\n", path.size(), secondsTaken,
               path.size() / secondsTaken);
   CloseAndExpectExit0(window, *program);
+  // Each pass takes one event and each cycle end one more: never more than
+  // two polls between presents, and every motion is seen.
+  const TraceCounts n = Count(ReadTrace());
+  EXPECT_GE(n.motions, static_cast<int>(path.size()));  // and the entering pointer's
+  EXPECT_LE(n.mostPollsPerPassDuringTheFlood, 2);
+  EXPECT_GE(n.presents, static_cast<int>(path.size()) / 2);
+  EXPECT_EQ(n.quits, 1);
 }
 
 TEST_F(WindowTest, ACloseQueuedBehindAFloodStillEndsItWithStatus0) {
@@ -271,6 +376,53 @@ TEST_F(WindowTest, ACloseQueuedBehindAFloodStillEndsItWithStatus0) {
   const Window window = StartAndPlace(program);
   ASSERT_NE(window, None);
   x.MovePointer(window, Flood(3000));
+  CloseAndExpectExit0(window, *program);
+}
+
+// SDL's queue holds 65,535 events and drops what comes when it is full; the
+// program keeps room for the close.  The program is stopped while the burst
+// and the close reach the X server, so that SDL reads them all at once.
+TEST_F(WindowTest, ACloseAfterABurstBeyondSdlsQueueStillEndsItWithStatus0) {
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program, Traced());
+  ASSERT_NE(window, None);
+  constexpr int kBurst = 70000;
+  program->Signal(SIGSTOP);
+  x.MovePointer(window, Flood(kBurst));
+  x.RequestClose(window);
+  XSync(x.Get(), False);
+  const auto start = std::chrono::steady_clock::now();
+  program->Signal(SIGCONT);
+  const auto status = program->Wait(seconds(300));
+  const double secondsTaken =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << " after " << secondsTaken << " s";
+  const TraceCounts n = Count(ReadTrace());
+  std::printf(
+      "%d motions sent, then a close: ended after %.1f s, having taken %d motions, %d other "
+      "events and %d quit in %d presents\n",
+      kBurst, secondsTaken, n.motions, n.others, n.quits, n.presents);
+  RecordProperty("seconds_to_close", static_cast<int>(secondsTaken));
+  RecordProperty("motions_taken", n.motions);
+  EXPECT_LT(n.motions, kBurst) << "the queue never filled: the test shows nothing";
+  EXPECT_EQ(n.quits, 1);
+}
+
+// Started with descriptors 0, 1 and 2 closed, the program has them on
+// /dev/null: an error line can never land in a file SDL opened.
+TEST_F(WindowTest, StartedWithoutStandardDescriptorsItHasThemOnDevNull) {
+  Process::Options options;
+  options.closeFds = {0, 1, 2};
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program, options);
+  ASSERT_NE(window, None);
+  for (int fd = 0; fd <= 2; ++fd) {
+    char target[256] = {};
+    const std::string link =
+        "/proc/" + std::to_string(program->Pid()) + "/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    EXPECT_EQ(std::string(target, n > 0 ? n : 0), "/dev/null") << "descriptor " << fd;
+  }
   CloseAndExpectExit0(window, *program);
 }
 
