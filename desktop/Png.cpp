@@ -1,52 +1,80 @@
 #include "Png.h"
 
-#include <zlib.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
+
+bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, int width,
+              int height) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return false;
+  std::vector<unsigned char> bytes;
+  bytes.reserve(rgb.size() * 3);
+  for (const std::uint32_t p : rgb) {
+    bytes.push_back(static_cast<unsigned char>(p >> 16));
+    bytes.push_back(static_cast<unsigned char>(p >> 8));
+    bytes.push_back(static_cast<unsigned char>(p));
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const bool written =
+      png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), width * 3, nullptr) != 0;
+  png_image_free(&image);
+  return written;
+}
 
 namespace {
 
-void Chunk(std::FILE* out, const char* type, const std::vector<unsigned char>& data) {
-  const auto put32 = [out](std::uint32_t v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v >> 24),
-                                static_cast<unsigned char>(v >> 16),
-                                static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-    std::fwrite(b, 1, 4, out);
-  };
-  put32(static_cast<std::uint32_t>(data.size()));
-  std::fwrite(type, 1, 4, out);
-  std::fwrite(data.data(), 1, data.size(), out);
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-  put32(static_cast<std::uint32_t>(crc));
+// libpng reports errors by longjmp; only plain data lives across setjmp.
+bool DecodeRgb(std::FILE* file, std::vector<unsigned char>& bytes, png_uint_32& width,
+               png_uint_32& height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<png_bytep> rows;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp): libpng's way
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  // Whatever the file's format, 8-bit RGB.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  width = png_get_image_width(png, info);
+  height = png_get_image_height(png, info);
+  bytes.assign(static_cast<std::size_t>(width) * height * 3, 0);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    rows[y] = &bytes[static_cast<std::size_t>(y) * width * 3];
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);  // checks the chunks after the pixels too
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
 }
 
 }  // namespace
 
-bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, int w, int h) {
-  std::vector<unsigned char> raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = rgb[static_cast<std::size_t>(x) + static_cast<std::size_t>(w) * y];
-      raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16),
-                             static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)});
-    }
-  }
-  uLongf size = compressBound(raw.size());
-  std::vector<unsigned char> packed(size);
-  if (compress2(packed.data(), &size, raw.data(), raw.size(), 9) != Z_OK) return false;
-  packed.resize(size);
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, out);
-  std::vector<unsigned char> header = {0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0};
-  for (int i = 0; i < 4; ++i) {
-    header[i] = static_cast<unsigned char>(w >> (24 - 8 * i));
-    header[4 + i] = static_cast<unsigned char>(h >> (24 - 8 * i));
-  }
-  Chunk(out, "IHDR", header);
-  Chunk(out, "IDAT", packed);
-  Chunk(out, "IEND", {});
-  return std::fclose(out) == 0;
+bool ReadPng(const std::string& path, std::vector<std::uint32_t>& rgb, int& width, int& height) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::vector<unsigned char> bytes;
+  png_uint_32 w = 0, h = 0;
+  const bool decoded = DecodeRgb(file, bytes, w, h);
+  std::fclose(file);
+  if (!decoded) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  rgb.resize(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = static_cast<std::uint32_t>(bytes[3 * i]) << 16 |
+             static_cast<std::uint32_t>(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+  return true;
 }

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
-// Writes an 8-bit RGB PNG from 0xRRGGBB values, row by row.
+// PNG files through libpng: 8-bit RGB, pixels as 0xRRGGBB values row by row.
+
 bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, int width,
               int height);
+
+// Decodes any PNG into 8-bit RGB; false if it is not a valid PNG (a bad
+// checksum included) or cannot be read.
+bool ReadPng(const std::string& path, std::vector<std::uint32_t>& rgb, int& width, int& height);

@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
-# The desktop entry, the installed tree and the .deb package.
-#   package_test.sh <source dir> <build dir> entry|install|deb
+# What the project installs and packages, each file read by the tool that
+# reads it on a user's system.
+#   package_test.sh <source dir> <build dir> entry|metainfo|manual|install|deb
 set -euo pipefail
 src=$1 build=$2 what=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# A PNG's width and height, from its header.
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+metainfo=example.tessal2.Tessal2.metainfo.xml
 
 expect_tree() {
-  local root=$1
+  local root=$1 n
   [ -x "$root/bin/tessal2" ] || fail "no executable bin/tessal2 under $root"
   [ -f "$root/share/applications/tessal2.desktop" ] || fail "no desktop entry under $root"
+  [ -f "$root/share/metainfo/$metainfo" ] || fail "no AppStream metadata under $root"
+  [ -f "$root/share/man/man1/tessal2.1.gz" ] || fail "no manual page under $root"
+  [ -f "$root/share/doc/tessal2/copyright" ] || fail "no copyright file under $root"
+  [ -f "$root/share/doc/tessal2/changelog.gz" ] || fail "no changelog under $root"
   for n in 48 64 128 256; do
     local icon=$root/share/icons/hicolor/${n}x${n}/apps/tessal2.png
     [ -f "$icon" ] || fail "no ${n}x${n} icon under $root"
-    [ "$(png_size "$icon")" = "${n}x${n}" ] || fail "$icon is $(png_size "$icon"), not ${n}x${n}"
+    # As a GTK desktop loads it: through GdkPixbuf, which checks every chunk.
+    gdk-pixbuf-pixdata "$icon" "$scratch/icon.pixdata" || fail "GdkPixbuf cannot load $icon"
   done
+  man --warnings -l "$root/share/man/man1/tessal2.1.gz" 2>&1 >/dev/null | grep . &&
+    fail "man warns about the installed page" || true
 }
 
 case $what in
@@ -26,6 +32,20 @@ case $what in
     out=$(desktop-file-validate "$src/desktop/tessal2.desktop" 2>&1) || fail "desktop-file-validate: $out"
     ! grep -q "error" <<<"$out" || fail "desktop-file-validate: $out"
     grep -qx "Exec=tessal2" "$src/desktop/tessal2.desktop" || fail "Exec is not tessal2"
+    ;;
+  metainfo)
+    appstreamcli validate --no-net --explain "$build/desktop/$metainfo" ||
+      fail "appstreamcli does not accept $metainfo"
+    grep -q '<launchable type="desktop-id">tessal2.desktop</launchable>' "$build/desktop/$metainfo" ||
+      fail "the metadata does not launch the desktop entry"
+    ;;
+  manual)
+    out=$(man --warnings -l "$src/desktop/tessal2.1" 2>&1 >/dev/null) || fail "man: $out"
+    [ -z "$out" ] || fail "man warns: $out"
+    text=$(MANWIDTH=200 man -l "$src/desktop/tessal2.1" 2>/dev/null)
+    for topic in "EXIT STATUS" "Error in" SDL_VIDEODRIVER DISPLAY; do
+      grep -q "$topic" <<<"$text" || fail "the manual page says nothing of $topic"
+    done
     ;;
   install)
     cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
@@ -38,7 +58,11 @@ case $what in
     expect_tree "$scratch/root/usr"
     depends=$(dpkg-deb -f "$deb" Depends)
     grep -q "libsdl2" <<<"$depends" || fail "package depends on '$depends', not on SDL 2"
-    echo "$(basename "$deb"): Depends: $depends"
+    # No error and no warning.  Left at lintian's level of information only:
+    # the .comment section that CPack's strip keeps.
+    lintian --fail-on error,warning "$deb" ||
+      fail "lintian: $(lintian "$deb" 2>&1)"
+    echo "$(basename "$deb"): Depends: $depends; lintian: clean"
     ;;
   *) fail "unknown check $what" ;;
 esac

@@ -1,0 +1,138 @@
+// The PNG files the project makes and ships, decoded by libpng and compared
+// with the pictures they are meant to show: each icon with the window's
+// picture averaged down to its size, each screenshot with the picture for
+// its pointer position.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Png.h"
+#include "Reference.h"
+
+namespace {
+
+struct Image {
+  std::vector<std::uint32_t> rgb;
+  int width = 0, height = 0;
+};
+
+Image Decode(const std::string& path) {
+  Image image;
+  EXPECT_TRUE(ReadPng(path, image.rgb, image.width, image.height)) << path << " is no valid PNG";
+  return image;
+}
+
+// The window's picture for the pointer at (x, y), as 0xRRGGBB.
+std::vector<std::uint32_t> WindowPicture(int x, int y) {
+  static const auto palette = reference::Palette();
+  std::vector<std::uint32_t> picture = reference::Picture(reference::Plane(x, y), palette.data());
+  for (std::uint32_t& p : picture) p &= 0xFFFFFF;
+  return picture;
+}
+
+// The largest difference of one channel between two pictures of one size.
+int LargestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  int most = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (const int shift : {0, 8, 16})
+      most = std::max(most, std::abs(static_cast<int>(a[i] >> shift & 0xFF) -
+                                     static_cast<int>(b[i] >> shift & 0xFF)));
+  return most;
+}
+
+// The centre 480 x 480 square of the window, each icon pixel the mean of
+// the window pixels it covers, weighted by the area covered.
+std::vector<std::uint32_t> IconPicture(int n) {
+  const std::vector<std::uint32_t> window = WindowPicture(192, 265);
+  std::vector<double> sum(static_cast<std::size_t>(n) * n * 3, 0.0);
+  const double side = 480.0 / n;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      const std::uint32_t p = window[static_cast<std::size_t>(x + 80) + 640 * y];
+      // The icon pixels that window pixel (x, y) overlaps, and how much.
+      for (int iy = static_cast<int>(y / side); iy < n && iy * side < y + 1; ++iy) {
+        const double h = std::min(y + 1.0, (iy + 1) * side) - std::max<double>(y, iy * side);
+        for (int ix = static_cast<int>(x / side); ix < n && ix * side < x + 1; ++ix) {
+          const double w = std::min(x + 1.0, (ix + 1) * side) - std::max<double>(x, ix * side);
+          double* s = &sum[3 * (static_cast<std::size_t>(ix) + static_cast<std::size_t>(n) * iy)];
+          s[0] += w * h * (p >> 16 & 0xFF);
+          s[1] += w * h * (p >> 8 & 0xFF);
+          s[2] += w * h * (p & 0xFF);
+        }
+      }
+    }
+  }
+  std::vector<std::uint32_t> icon(static_cast<std::size_t>(n) * n);
+  for (std::size_t i = 0; i < icon.size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      icon[i] =
+          icon[i] << 8 | static_cast<std::uint32_t>(std::lround(sum[3 * i + k] / (side * side)));
+  return icon;
+}
+
+TEST(Png, EveryIconShowsTheWindowsPictureAtItsSize) {
+  for (const int n : {48, 64, 128, 256}) {
+    SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
+    const Image icon = Decode(std::string(TESSAL2_ICON_DIR) + "/" + std::to_string(n) + "x" +
+                              std::to_string(n) + "/apps/tessal2.png");
+    ASSERT_EQ(icon.width, n);
+    ASSERT_EQ(icon.height, n);
+    // Sums of many weighted terms may round the other way: one unit at most.
+    EXPECT_LE(LargestDifference(icon.rgb, IconPicture(n)), 1);
+  }
+}
+
+TEST(Png, EveryScreenshotShowsTheExactPictureForItsPointer) {
+  const struct {
+    const char* file;
+    int x, y;
+  } shots[] = {{"screenshot.png", 192, 265},
+               {"screenshot-rabbit.png", 300, 359},
+               {"screenshot-spiral.png", 366, 242}};
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    const Image image = Decode(std::string(TESSAL2_SOURCE_DIR) + "/docs/" + shot.file);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    EXPECT_EQ(LargestDifference(image.rgb, WindowPicture(shot.x, shot.y)), 0);
+  }
+}
+
+TEST(Png, WrittenPicturesDecodeToTheirPixels) {
+  const std::string path = ::testing::TempDir() + "tessal2-png-test.png";
+  std::vector<std::uint32_t> pixels;
+  for (std::uint32_t i = 0; i < 7 * 5; ++i) pixels.push_back(i * 0x0304F5u & 0xFFFFFF);
+  ASSERT_TRUE(WritePng(path, pixels, 7, 5));
+  const Image image = Decode(path);
+  EXPECT_EQ(image.width, 7);
+  EXPECT_EQ(image.height, 5);
+  EXPECT_EQ(image.rgb, pixels);
+  EXPECT_FALSE(WritePng(path, pixels, 6, 5)) << "a size that does not match the pixels";
+  std::remove(path.c_str());
+}
+
+TEST(Png, ADamagedFileIsRefused) {
+  const std::string path = ::testing::TempDir() + "tessal2-png-damaged.png";
+  ASSERT_TRUE(WritePng(path, std::vector<std::uint32_t>(16 * 16, 0x123456), 16, 16));
+  // Flip a bit of the last chunk's checksum, as a faulty writer would leave it.
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  std::fseek(file, -1, SEEK_END);
+  const int last = std::fgetc(file);
+  std::fseek(file, -1, SEEK_END);
+  std::fputc(last ^ 1, file);
+  std::fclose(file);
+  std::vector<std::uint32_t> rgb;
+  int width = 0, height = 0;
+  EXPECT_FALSE(ReadPng(path, rgb, width, height));
+  std::remove(path.c_str());
+}
+
+}  // namespace
