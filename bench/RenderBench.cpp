@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "display/CScreen.h"
-#include "viewer/EscapeCounts.h"
+#include "escape/EscapeCounts.h"
 #include "viewer/RenderPass.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Reference.h"
-#include "viewer/EscapeCounts.h"
+#include "escape/EscapeCounts.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ std::vector<Isa> VectorKernels() {
 
 void ExpectKernelsGiveTheLoopsPicture(const std::vector<Pointer>& pointers) {
   const std::vector<Isa> kernels = VectorKernels();
-  ASSERT_FALSE(kernels.empty()) << "no vector kernel on this CPU";
+  if (kernels.empty()) GTEST_SKIP() << "no vector kernel for this CPU: the scalar loop draws";
   for (const Pointer& p : pointers) {
     const reference::Point c = reference::Plane(p.x, p.y);
     const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, c.re, c.im);

@@ -109,19 +109,21 @@ TEST_F(RenderPassTest, WholePicturesEqualTheStraightforwardComputation) {
                                    {300, 121}, {-500, 9000}, {INT_MIN, INT_MAX}, {200, -480}};
   for (int y = 0; y < 480; y += 96)
     for (int x = 0; x < 640; x += 128) pointers.push_back({x + 37, y + 29});
-  // The render pass, and the straightforward loop it is measured against.
-  const struct {
-    const char* name;
-    Pass pass;
-  } passes[] = {{"RenderPass", RenderPass}, {"RenderPassReference", RenderPassReference}};
-  for (const auto& pass : passes) {
-    for (const Pointer& p : pointers) {
-      const reference::Point c = reference::Plane(p.x, p.y);
-      Fill(kUntouched);
-      RenderAll(CComplex(c.re, c.im), pass.pass);
-      ExpectPicture(c, std::string(pass.name) + ", pointer (" + std::to_string(p.x) + ", " +
-                           std::to_string(p.y) + ")");
-    }
+  for (const Pointer& p : pointers) {
+    const reference::Point c = reference::Plane(p.x, p.y);
+    Fill(kUntouched);
+    RenderAll(CComplex(c.re, c.im));
+    ExpectPicture(c, "pointer (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+  }
+}
+
+// The straightforward loop that the render pass is measured against.
+TEST_F(RenderPassTest, TheReferencePassGivesTheStraightforwardComputation) {
+  for (const reference::Point c : {reference::Point{0, 0}, reference::Point{-2, -1.5},
+                                   reference::Point{-0.8, 0.15625}, reference::Point{0.75, -4.5}}) {
+    Fill(kUntouched);
+    RenderAll(CComplex(c.re, c.im), RenderPassReference);
+    ExpectPicture(c, "c = " + std::to_string(c.re) + " + " + std::to_string(c.im) + "i");
   }
 }
 

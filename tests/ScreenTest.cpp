@@ -184,9 +184,13 @@ const FailureCase kFailures[] = {
 using FailureDeathTest = FakeSdlTest;
 
 // Standard output of a death test's child, kept in a file that outlives it.
+// Named by the test and the case, not the process: on Windows the child is
+// a process of its own.
 class StdoutFile {
  public:
-  StdoutFile() : path_(::testing::TempDir() + "tessal2-stdout-" + std::to_string(getpid())) {}
+  explicit StdoutFile(const std::string& name)
+      : path_(::testing::TempDir() + "tessal2-stdout-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name) {}
   ~StdoutFile() { std::remove(path_.c_str()); }
   // In the child: standard output goes to the file from here on.
   void Redirect() const {
@@ -212,7 +216,7 @@ TEST_F(FailureDeathTest, EachCheckedCallPrintsOneLineOnStandardOutputAndExits1) 
     screen = CScreen();
     fake::State().failing = f.sdlFunction;
     fake::State().error = std::string("no ") + f.sdlFunction + " today";
-    const StdoutFile out;
+    const StdoutFile out(f.sdlFunction);
     EXPECT_EXIT(
         {
           out.Redirect();
@@ -225,6 +229,7 @@ TEST_F(FailureDeathTest, EachCheckedCallPrintsOneLineOnStandardOutputAndExits1) 
   }
 }
 
+#if !defined(_WIN32)  // POSIX pipes and signals
 TEST_F(FailureDeathTest, ABrokenPipeOnStandardOutputStillExits1) {
   fake::State().failing = "SDL_CreateRenderer";
   EXPECT_EXIT(
@@ -238,6 +243,7 @@ TEST_F(FailureDeathTest, ABrokenPipeOnStandardOutputStillExits1) {
       },
       ::testing::ExitedWithCode(1), "");
 }
+#endif
 
 // SDL falls back to a driver without windows when no display can be opened.
 struct DriverCase {
@@ -267,7 +273,8 @@ TEST_F(FailureDeathTest, ADriverThatShowsNoWindowFailsInitUnlessAskedForByName) 
       EXPECT_EQ(screen.renderer, fake::Renderer());
       continue;
     }
-    const StdoutFile out;
+    const StdoutFile out(std::string(c.driver) + "-" +
+                         (c.videoDriverHint ? c.videoDriverHint : "unset"));
     EXPECT_EXIT(
         {
           out.Redirect();
@@ -281,6 +288,7 @@ TEST_F(FailureDeathTest, ADriverThatShowsNoWindowFailsInitUnlessAskedForByName) 
   }
 }
 
+#if !defined(_WIN32)  // POSIX descriptors and /dev/null
 // Started without some of descriptors 0, 1 and 2, the program has them on
 // /dev/null before SDL can open a file under their numbers.
 TEST_F(FakeSdlTest, ClosedStandardDescriptorsAreOpenedOnDevNullBeforeSdlStarts) {
@@ -307,6 +315,7 @@ TEST_F(FakeSdlTest, ClosedStandardDescriptorsAreOpenedOnDevNullBeforeSdlStarts) 
     fake::Reset();
   }
 }
+#endif
 
 TEST_F(FakeSdlTest, UncheckedCallsPassThrough) {
   input.Delay(17);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "display/CScreen.h"
-#include "viewer/EscapeCounts.h"
+#include "escape/EscapeCounts.h"
 
 // The picture must be the exact IEEE double result of the arithmetic as
 // written; these settings would change single pixels.

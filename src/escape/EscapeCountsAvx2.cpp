@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "viewer/EscapeCounts.h"
+#include "escape/EscapeCounts.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Avx2 {
   }
 };
 
-#include "viewer/EscapeCountsSimd.inl"
+#include "escape/EscapeCountsSimd.inl"
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "viewer/EscapeCounts.h"
+#include "escape/EscapeCounts.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Sse2 {
   static int HighBits(I n) { return _mm_movemask_pd(_mm_castsi128_pd(_mm_slli_epi64(n, 55))); }
 };
 
-#include "viewer/EscapeCountsSimd.inl"
+#include "escape/EscapeCountsSimd.inl"
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "viewer/EscapeCounts.h"
+#include "escape/EscapeCounts.h"
 
 #include <cmath>
 

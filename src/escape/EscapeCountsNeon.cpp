@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "viewer/EscapeCounts.h"
+#include "escape/EscapeCounts.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Neon {
   }
 };
 
-#include "viewer/EscapeCountsSimd.inl"
+#include "escape/EscapeCountsSimd.inl"
 
 }  // namespace
 

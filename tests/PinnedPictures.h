@@ -1,0 +1,43 @@
+#pragma once
+
+// Whole pictures pinned by hashes computed once, in strict IEEE double
+// arithmetic (x86-64, SSE2, no contraction), by the straightforward loop of
+// Reference.h; PinnedPicturesTest.cpp prints the table again with
+// --gtest_also_run_disabled_tests --gtest_filter='*PrintTable'.  Checking
+// against numbers, rather than against code built by the same compiler,
+// catches a build whose arithmetic drifts: fused multiply-add, x87
+// intermediates, fast-math.  Positions found sensitive to these were found
+// by searching the pointer grid with such builds.
+
+#include <climits>
+#include <cstdint>
+
+namespace pinned {
+
+// FNV-1a, 64 bits.
+class Hash {
+ public:
+  void Add(std::uint8_t byte) {
+    value_ ^= byte;
+    value_ *= 1099511628211ull;
+  }
+  std::uint64_t Value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 14695981039346656037ull;
+};
+
+struct Picture {
+  int x, y;              // the pointer position that gives c
+  std::uint64_t counts;  // each pixel's escape count, 2 bytes little-endian, row by row
+  std::uint64_t rgb;     // each pixel's red, green and blue bytes, row by row
+  const char* why;
+};
+
+// clang-format off
+constexpr Picture kPictures[] = {
+#include "PinnedPictures.inc"
+};
+// clang-format on
+
+}  // namespace pinned

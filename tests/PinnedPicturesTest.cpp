@@ -1,0 +1,99 @@
+// Every kernel's whole pictures against hashes computed once in strict
+// double arithmetic (PinnedPictures.h): on every CPU and with every
+// compiler the program is built with, the same numbers.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PinnedPictures.h"
+#include "Reference.h"
+#include "escape/EscapeCounts.h"
+
+namespace {
+
+using escape::Isa;
+
+// Row by row, from the kernel's phases.
+std::vector<int> Counts(Isa isa, reference::Point c) {
+  std::vector<int> picture(640 * 480);
+  double re[escape::kColumns], im[escape::kRows];
+  std::uint16_t counts[escape::kPixels];
+  for (int p = 0; p < 64; ++p) {
+    escape::PhasePoints(p % 8, p / 8, re, im);
+    escape::Count(isa, re, im, c.re, c.im, counts);
+    for (int j = 0; j < escape::kPixels; ++j)
+      picture[p % 8 + 8 * (j % escape::kColumns) + 640 * (p / 8 + 8 * (j / escape::kColumns))] =
+          counts[j];
+  }
+  return picture;
+}
+
+std::vector<int> ReferenceCounts(reference::Point c) {
+  std::vector<int> picture(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) picture[x + 640 * y] = reference::EscapeSteps(x, y, c);
+  return picture;
+}
+
+std::uint64_t CountsHash(const std::vector<int>& picture) {
+  pinned::Hash hash;
+  for (const int n : picture) {
+    hash.Add(static_cast<std::uint8_t>(n));
+    hash.Add(static_cast<std::uint8_t>(n >> 8));
+  }
+  return hash.Value();
+}
+
+std::uint64_t RgbHash(const std::vector<int>& picture) {
+  static const auto palette = reference::Palette();
+  pinned::Hash hash;
+  for (const int n : picture) {
+    const std::uint32_t p = n == 256 ? 0 : palette[n];
+    for (const int shift : {16, 8, 0}) hash.Add(static_cast<std::uint8_t>(p >> shift));
+  }
+  return hash.Value();
+}
+
+std::string Hex(std::uint64_t v) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
+  return text;
+}
+
+TEST(PinnedPictures, EveryKernelGivesThePinnedPictures) {
+  for (const pinned::Picture& pin : pinned::kPictures) {
+    const reference::Point c = reference::Plane(pin.x, pin.y);
+    for (const Isa isa : {Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon}) {
+      if (!escape::Supported(isa)) continue;
+      EXPECT_EQ(Hex(CountsHash(Counts(isa, c))), Hex(pin.counts))
+          << escape::Name(isa) << ", pointer (" << pin.x << ", " << pin.y << "): " << pin.why;
+    }
+  }
+}
+
+// The tests' own computation and palette, which the other tests trust.
+TEST(PinnedPictures, TheWrittenComputationGivesThePinnedPictures) {
+  for (const pinned::Picture& pin : pinned::kPictures) {
+    const std::vector<int> picture = ReferenceCounts(reference::Plane(pin.x, pin.y));
+    EXPECT_EQ(Hex(CountsHash(picture)), Hex(pin.counts))
+        << "pointer (" << pin.x << ", " << pin.y << "): " << pin.why;
+    EXPECT_EQ(Hex(RgbHash(picture)), Hex(pin.rgb))
+        << "colours, pointer (" << pin.x << ", " << pin.y << "): " << pin.why;
+  }
+}
+
+// Prints the table's lines from the written computation, for a new position.
+TEST(PinnedPictures, DISABLED_PrintTable) {
+  for (const pinned::Picture& pin : pinned::kPictures) {
+    const std::vector<int> picture = ReferenceCounts(reference::Plane(pin.x, pin.y));
+    std::printf("{%d, %d, %sull, %sull, \"%s\"},\n", pin.x, pin.y, Hex(CountsHash(picture)).c_str(),
+                Hex(RgbHash(picture)).c_str(), pin.why);
+  }
+}
+
+}  // namespace
