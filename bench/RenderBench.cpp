@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -68,6 +69,26 @@ void Picture(benchmark::State& state, const NamedC& c, bool fast) {
   }
   state.counters["steps/s"] =
       benchmark::Counter(StepsOfPicture(c), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A whole picture for a pointer in cell (column, row) of an 8 x 6 grid over
+// the window, a new pointer for every picture (16 positions about the
+// cell's centre, one pixel apart in c's plane), so that nothing computed
+// for one picture can help the next.
+void GridPicture(benchmark::State& state, int column, int row, bool fast) {
+  UseBuffer();
+  int k = 0;
+  for (auto _ : state) {
+    const CComplex c = PlanePoint(40 + 80 * column + k % 4 - 2, 40 + 80 * row + k / 4 % 4 - 2);
+    ++k;
+    for (int p = 0; p < 64; ++p) {
+      if (fast)
+        RenderPass(p % 8, p / 8, c, gPalette);
+      else
+        RenderPassReference(p % 8, p / 8, c, gPalette);
+    }
+    benchmark::DoNotOptimize(screen.pixels[0]);
+  }
 }
 
 void Kernel(benchmark::State& state, const NamedC& c, escape::Isa isa) {
@@ -151,6 +172,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     times_[name], rates_.count(base) ? rates_[name] / rates_[base] : 0.0);
       }
     }
+    // The whole window: each cell's speed-up, their geometric mean and the
+    // slowest.
+    double logSum = 0, slowest = 1e9;
+    int cells = 0;
+    std::string slowestCell;
+    for (int row = 0; row < 6; ++row) {
+      std::string line;
+      for (int column = 0; column < 8; ++column) {
+        const std::string cell = std::to_string(column) + "," + std::to_string(row);
+        const std::string fast = "grid/fast/" + cell, reference = "grid/reference/" + cell;
+        if (!times_.count(fast) || !times_.count(reference)) continue;
+        const double ratio = times_[reference] / times_[fast];
+        char text[32];
+        std::snprintf(text, sizeof text, " %6.2fx", ratio);
+        line += text;
+        logSum += std::log(ratio);
+        ++cells;
+        if (ratio < slowest) slowest = ratio, slowestCell = cell;
+      }
+      if (!line.empty()) std::printf("%s%s\n", row == 0 ? "\nspeed-up over the 8 x 6 grid:\n" : "",
+                                     line.c_str());
+    }
+    if (cells > 0)
+      std::printf("grid: geometric mean %.2fx, slowest %.2fx (cell %s), %d cells\n",
+                  std::exp(logSum / cells), slowest, slowestCell.c_str(), cells);
     if (times_.count("cycle/render+present") && times_.count("cycle/render")) {
       const double all = times_["cycle/render+present"], render = times_["cycle/render"];
       std::printf("\ncycle at c=-0.75: %.2f ms with presents, %.2f ms without: presents %.0f %%\n",
@@ -177,6 +223,16 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(
           ("picture/kernel-" + std::string(escape::Name(isa)) + suffix).c_str(), Kernel, c, isa)
           ->Unit(benchmark::kMillisecond);
+    }
+  }
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      const std::string cell = std::to_string(column) + "," + std::to_string(row);
+      for (const bool fast : {false, true})
+        benchmark::RegisterBenchmark(
+            ((fast ? "grid/fast/" : "grid/reference/") + cell).c_str(), GridPicture, column, row,
+            fast)
+            ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::RegisterBenchmark("cycle/render+present", CycleWithPresents, true)

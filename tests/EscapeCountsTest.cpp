@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -170,6 +171,25 @@ TEST_P(KernelTest, CountsEqualTheWrittenComputation) {
         want[p * escape::kPixels + j] = static_cast<std::uint16_t>(reference::EscapeSteps(
             p % 8 + 8 * (j % escape::kColumns), p / 8 + 8 * (j / escape::kColumns), c));
     EXPECT_EQ(Compare(got, want), "") << "c = " << c.re << " + " << c.im << "i";
+  }
+}
+
+// The first rows of a phase alone: the same counts, and nothing written
+// beyond them.
+TEST_P(KernelTest, FirstRowsAloneGiveThePhasesFirstRows) {
+  const reference::Point c = reference::Plane(300, 359);
+  double re[escape::kColumns], im[escape::kRows];
+  escape::PhasePoints(4, 0, re, im);
+  std::vector<std::uint16_t> whole(escape::kPixels);
+  escape::Count(Isa::kScalar, re, im, c.re, c.im, whole.data());
+  for (const int rows : {1, 30, 31, 59}) {
+    std::vector<std::uint16_t> part(escape::kPixels, 0xBEEF);
+    escape::Count(GetParam(), re, im, c.re, c.im, part.data(), rows);
+    const std::size_t n = static_cast<std::size_t>(rows) * escape::kColumns;
+    EXPECT_TRUE(std::equal(part.begin(), part.begin() + n, whole.begin())) << rows << " rows";
+    EXPECT_TRUE(
+        std::all_of(part.begin() + n, part.end(), [](std::uint16_t v) { return v == 0xBEEF; }))
+        << rows << " rows";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,35 @@ TEST_F(RenderPassTest, TheReferencePassGivesTheStraightforwardComputation) {
     Fill(kUntouched);
     RenderAll(CComplex(c.re, c.im), RenderPassReference);
     ExpectPicture(c, "c = " + std::to_string(c.re) + " + " + std::to_string(c.im) + "i");
+  }
+}
+
+// The pass may reuse what it computed for the same c earlier in a cycle:
+// whatever the order of phases and pointers, each call must write exactly
+// the pixels that computing them afresh gives.
+TEST_F(RenderPassTest, AnyOrderOfPhasesAndPointersGivesEachPhaseItsExactPixels) {
+  const reference::Point cs[] = {{0, 0}, {-0.8, 0.15625}, {-0.75, -4.5}, {0.25, 0.00625}};
+  std::vector<std::vector<std::uint32_t>> want;
+  for (const reference::Point& c : cs) {
+    std::vector<std::uint32_t> picture(640 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) picture[x + 640 * y] = Count(reference::EscapeSteps(x, y, c));
+    want.push_back(picture);
+  }
+  std::mt19937 random(4800);
+  int c = 0;
+  for (int call = 0; call < 1500; ++call) {
+    if (random() % 16 == 0) c = static_cast<int>(random() % 4);  // the pointer moved
+    // Mostly the next phase of a cycle, at times any other.
+    const int phase = random() % 4 == 0 ? static_cast<int>(random() % 64) : call % 64;
+    const int px = phase % 8, py = phase / 8;
+    RenderPass(px, py, CComplex(cs[c].re, cs[c].im), counts.data());
+    int wrong = 0;
+    for (int y = py; y < 480; y += 8)
+      for (int x = px; x < 640; x += 8)
+        wrong += screen.GetPixel(x, y).Argb() != want[c][x + 640 * y];
+    ASSERT_EQ(wrong, 0) << "call " << call << ": phase (" << px << ", " << py << ") for c = "
+                        << cs[c].re << " + " << cs[c].im << "i";
   }
 }
 

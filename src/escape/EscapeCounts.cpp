@@ -13,9 +13,10 @@ namespace escape {
 namespace {
 
 // The straightforward loop, with the program's complex arithmetic.
-void CountScalar(const double* re, const double* im, double cr, double ci, std::uint16_t* counts) {
+void CountScalar(const double* re, const double* im, int rows, double cr, double ci,
+                 std::uint16_t* counts) {
   const CComplex c(cr, ci);
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
       CComplex z(re[col], im[row]);
       int i = 0;
@@ -99,8 +100,8 @@ Isa Best() {
   return best;
 }
 
-void Count(Isa isa, const double* re, const double* im, double cr, double ci,
-           std::uint16_t* counts) {
+void Count(Isa isa, const double* re, const double* im, double cr, double ci, std::uint16_t* counts,
+           int rows) {
   // The vector kernels rely on escape being final, which holds for |c| <= 8.
   // Only a drag reaches c beyond these bounds (a pointer more than a window's
   // size outside the window), and there the scalar loop does.
@@ -108,18 +109,18 @@ void Count(Isa isa, const double* re, const double* im, double cr, double ci,
   switch (isa) {
 #if defined(TESSAL2_HAVE_AVX2)
     case Isa::kAvx2:
-      return CountAvx2(re, im, cr, ci, counts);
+      return CountAvx2(re, im, rows, cr, ci, counts);
 #endif
 #if defined(TESSAL2_HAVE_SSE2)
     case Isa::kSse2:
-      return CountSse2(re, im, cr, ci, counts);
+      return CountSse2(re, im, rows, cr, ci, counts);
 #endif
 #if defined(TESSAL2_HAVE_NEON)
     case Isa::kNeon:
-      return CountNeon(re, im, cr, ci, counts);
+      return CountNeon(re, im, rows, cr, ci, counts);
 #endif
     default:
-      return CountScalar(re, im, cr, ci, counts);
+      return CountScalar(re, im, rows, cr, ci, counts);
   }
 }
 

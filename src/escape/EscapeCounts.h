@@ -1,8 +1,8 @@
 #pragma once
 
 // Escape-time counts of one render pass: the 80 x 60 pixels of one phase,
-// each iterated z -> z * z + c from its plane point until its squared
-// magnitude exceeds 16 (or is NaN), at most 256 steps.
+// or its first rows, each iterated z -> z * z + c from its plane point
+// until its squared magnitude exceeds 16 (or is NaN), at most 256 steps.
 //
 // One function per instruction set, all giving bit-identical counts: the
 // vector ones perform exactly the IEEE double operations of the scalar loop,
@@ -30,13 +30,16 @@ bool Supported(Isa isa);
 // The fastest supported one.
 Isa Best();
 
-void Count(Isa isa, const double* re, const double* im, double cr, double ci,
-           std::uint16_t* counts);
+void Count(Isa isa, const double* re, const double* im, double cr, double ci, std::uint16_t* counts,
+           int rows = kRows);
 
 // The vector kernels, each in a file of its own compiled for its
 // instruction set.  Only valid for |c| <= 8 (see EscapeCountsSimd.inl).
-void CountSse2(const double* re, const double* im, double cr, double ci, std::uint16_t* counts);
-void CountAvx2(const double* re, const double* im, double cr, double ci, std::uint16_t* counts);
-void CountNeon(const double* re, const double* im, double cr, double ci, std::uint16_t* counts);
+void CountSse2(const double* re, const double* im, int rows, double cr, double ci,
+               std::uint16_t* counts);
+void CountAvx2(const double* re, const double* im, int rows, double cr, double ci,
+               std::uint16_t* counts);
+void CountNeon(const double* re, const double* im, int rows, double cr, double ci,
+               std::uint16_t* counts);
 
 }  // namespace escape

@@ -40,7 +40,7 @@ struct Avx2 {
 
 }  // namespace
 
-void escape::CountAvx2(const double* re, const double* im, double cr, double ci,
+void escape::CountAvx2(const double* re, const double* im, int rows, double cr, double ci,
                        std::uint16_t* counts) {
-  CountAll<Avx2>(re, im, cr, ci, counts);
+  CountAll<Avx2>(re, im, rows, cr, ci, counts);
 }

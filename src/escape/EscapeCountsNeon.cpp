@@ -43,7 +43,7 @@ struct Neon {
 
 }  // namespace
 
-void escape::CountNeon(const double* re, const double* im, double cr, double ci,
+void escape::CountNeon(const double* re, const double* im, int rows, double cr, double ci,
                        std::uint16_t* counts) {
-  CountAll<Neon>(re, im, cr, ci, counts);
+  CountAll<Neon>(re, im, rows, cr, ci, counts);
 }

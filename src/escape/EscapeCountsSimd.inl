@@ -231,7 +231,8 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
 }
 
 template <class V>
-void CountAll(const double* re, const double* im, double cr, double ci, std::uint16_t* counts) {
+void CountAll(const double* re, const double* im, int rows, double cr, double ci,
+              std::uint16_t* counts) {
   constexpr int kGroup = kVectors * V::kLanes;
   static_assert(escape::kColumns % kGroup == 0, "a row is whole groups");
   const typename V::D cRe = V::Set(cr);
@@ -244,7 +245,7 @@ void CountAll(const double* re, const double* im, double cr, double ci, std::uin
 
   alignas(32) double laneRe[kGroup], laneIm[kGroup];
   alignas(32) std::int64_t laneN[kGroup];
-  for (int row = 0; row < escape::kRows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < escape::kColumns; col += kGroup) {
       const int insideBits = FirstSteps<V>(re + col, im[row], cRe, cIm, laneRe, laneIm, laneN,
                                            std::make_index_sequence<kVectors>());

@@ -37,7 +37,7 @@ struct Sse2 {
 
 }  // namespace
 
-void escape::CountSse2(const double* re, const double* im, double cr, double ci,
+void escape::CountSse2(const double* re, const double* im, int rows, double cr, double ci,
                        std::uint16_t* counts) {
-  CountAll<Sse2>(re, im, cr, ci, counts);
+  CountAll<Sse2>(re, im, rows, cr, ci, counts);
 }

@@ -39,7 +39,10 @@ inline CComplex PlanePoint(int x, int y) {
 // stores each in screen.  palette[i] colours a pixel that escaped after i
 // steps; one that stays within radius 4 for 256 steps is opaque black.
 // phaseX and phaseY are 0..7.  Computes many pixels at once on the CPU's
-// vector unit, each bit-identical to RenderPassReference.
+// vector unit, each bit-identical to RenderPassReference, and copies half
+// of the picture from the other half, which is its exact point mirror: the
+// counts of the current cycle's c are kept (phase 0 starts afresh), so
+// any order of calls gives the same pixels.
 void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette);
 
 // The same pass as the straightforward loop over the pixels, one at a time.
