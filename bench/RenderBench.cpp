@@ -191,8 +191,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ++cells;
         if (ratio < slowest) slowest = ratio, slowestCell = cell;
       }
-      if (!line.empty()) std::printf("%s%s\n", row == 0 ? "\nspeed-up over the 8 x 6 grid:\n" : "",
-                                     line.c_str());
+      if (!line.empty())
+        std::printf("%s%s\n", row == 0 ? "\nspeed-up over the 8 x 6 grid:\n" : "", line.c_str());
     }
     if (cells > 0)
       std::printf("grid: geometric mean %.2fx, slowest %.2fx (cell %s), %d cells\n",
@@ -229,9 +229,8 @@ int main(int argc, char** argv) {
     for (int column = 0; column < 8; ++column) {
       const std::string cell = std::to_string(column) + "," + std::to_string(row);
       for (const bool fast : {false, true})
-        benchmark::RegisterBenchmark(
-            ((fast ? "grid/fast/" : "grid/reference/") + cell).c_str(), GridPicture, column, row,
-            fast)
+        benchmark::RegisterBenchmark(((fast ? "grid/fast/" : "grid/reference/") + cell).c_str(),
+                                     GridPicture, column, row, fast)
             ->Unit(benchmark::kMillisecond);
     }
   }

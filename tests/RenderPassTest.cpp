@@ -152,8 +152,8 @@ TEST_F(RenderPassTest, AnyOrderOfPhasesAndPointersGivesEachPhaseItsExactPixels) 
     for (int y = py; y < 480; y += 8)
       for (int x = px; x < 640; x += 8)
         wrong += screen.GetPixel(x, y).Argb() != want[c][x + 640 * y];
-    ASSERT_EQ(wrong, 0) << "call " << call << ": phase (" << px << ", " << py << ") for c = "
-                        << cs[c].re << " + " << cs[c].im << "i";
+    ASSERT_EQ(wrong, 0) << "call " << call << ": phase (" << px << ", " << py
+                        << ") for c = " << cs[c].re << " + " << cs[c].im << "i";
   }
 }
 
