@@ -1,6 +1,13 @@
 # Provides SDL2::SDL2 (and SDL2::SDL2main where SDL ships it), from SDL's own
 # CMake package or, failing that, from pkg-config.
 find_package(SDL2 CONFIG QUIET)
+if(NOT TARGET SDL2::SDL2 AND TARGET SDL2::SDL2-static)
+  # A static SDL only (the web build's).
+  get_target_property(sdl_include SDL2::SDL2-static INTERFACE_INCLUDE_DIRECTORIES)
+  add_library(SDL2::SDL2 INTERFACE IMPORTED)
+  set_target_properties(SDL2::SDL2 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${sdl_include}"
+                                              INTERFACE_LINK_LIBRARIES SDL2::SDL2-static)
+endif()
 if(NOT TARGET SDL2::SDL2)
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
