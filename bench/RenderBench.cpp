@@ -120,6 +120,14 @@ void CycleWithPresents(benchmark::State& state, bool present) {
       state.SkipWithError(SDL_GetError());
       return;
     }
+    // Without a display SDL falls back to a driver without windows, which
+    // the screen refuses.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+      state.SkipWithError("no display");
+      SDL_Quit();
+      return;
+    }
     SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
     SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (r == nullptr) {
