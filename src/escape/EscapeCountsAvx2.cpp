@@ -26,6 +26,8 @@ struct Avx2 {
   static constexpr bool kAlternateTwiceAdd = true;
   static D TwiceAdd(D t, D c) { return _mm256_fmadd_pd(t, _mm256_set1_pd(2.0), c); }
   static D NotAbove(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+  static D Equal(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  static D And(D a, D b) { return _mm256_and_pd(a, b); }
   static I ZeroI() { return _mm256_setzero_si256(); }
   static I CountIf(I n, D mask) { return _mm256_sub_epi64(n, _mm256_castpd_si256(mask)); }
   static I SetI(std::int64_t v) { return _mm256_set1_epi64x(v); }

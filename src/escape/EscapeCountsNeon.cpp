@@ -28,6 +28,10 @@ struct Neon {
   static constexpr bool kAlternateTwiceAdd = false;
   static D TwiceAdd(D t, D c) { return vfmaq_f64(c, t, vdupq_n_f64(2.0)); }
   static D NotAbove(D a, D b) { return vreinterpretq_f64_u64(vcleq_f64(a, b)); }
+  static D Equal(D a, D b) { return vreinterpretq_f64_u64(vceqq_f64(a, b)); }
+  static D And(D a, D b) {
+    return vreinterpretq_f64_u64(vandq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
+  }
   static I ZeroI() { return vdupq_n_s64(0); }
   static I CountIf(I n, D mask) { return vsubq_s64(n, vreinterpretq_s64_f64(mask)); }
   static I SetI(std::int64_t v) { return vdupq_n_s64(v); }

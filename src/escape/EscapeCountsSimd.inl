@@ -3,10 +3,10 @@
 //
 //   V::D, V::I        kLanes doubles, kLanes 64-bit integers
 //   Load, Store, LoadI, StoreI, Set, Add, Sub, Mul, NotAbove (a <= b as a
-//   lane mask), TwiceAdd(t, c) = 2t + c rounded once (2t is exact, so this
-//   equals the rounded t + t, then + c), ZeroI, CountIf (adds 1 where the
-//   mask is set), SetI, AddI, Bits (the mask's lanes as bits), HighBits
-//   (bit 8 of each integer lane, as bits), and kAlternateTwiceAdd (below)
+//   lane mask), Equal (a == b as a lane mask), And (of two masks), TwiceAdd(t, c) = 2t + c rounded
+//   once (2t is exact, so this equals the rounded t + t, then + c), ZeroI, CountIf (adds 1 where
+//   the mask is set), SetI, AddI, Bits (the mask's lanes as bits), HighBits (bit 8 of each integer
+//   lane, as bits), and kAlternateTwiceAdd (below)
 //
 // Each step is the scalar loop's arithmetic, lane by lane: x2 = re * re,
 // y2 = im * im and t = im * re, rounded; the test x2 + y2 <= 16; then
@@ -19,6 +19,17 @@
 // compares false, like an escape).  So a pixel's count is the number of its
 // first 256 iterates with squared magnitude <= 16, and a lane can be checked
 // for having finished every few steps instead of at each one.
+//
+// Periodic orbits never escape.  If a lane stayed inside over a block and
+// ends it at its start again, comparing equal (== takes +0 and -0 as
+// equal), it repeats that block for ever: equal iterates have equal
+// successors, since re' = (x2 - y2) + cr squares away the sign of a zero,
+// and im' = (t + t) + ci differs for a zero t of either sign at most in the
+// sign of a zero result; so the squared magnitudes repeat too, and the count
+// is 256.  This finds the interior of the set wherever the orbit settles on
+// a cycle whose period divides kLong (1, 2, 3, 4, 6, 8, 12 or 24 steps) to
+// the last bit: the main cardioid and the largest bulbs.  An idle lane's NaN
+// never compares equal.
 //
 // Schedule: every pixel first gets kFirst counted steps in fixed groups,
 // which is all most pixels need.  The survivors then run in lanes that are
@@ -213,15 +224,22 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
         n = Replay<V>(laneRe, laneIm, base, n, cRe, cIm, std::make_index_sequence<kParts>());
       }
       V::StoreI(laneN + base, n);
+      // Back, after a block inside, at the block's start: periodic, so inside
+      // for ever (see the top of this file).
+      const int periodic =
+          V::Bits(V::And(V::Equal(zr, V::Load(re + base)), V::Equal(zi, V::Load(im + base)))) &
+          ~escaped;
       V::Store(re + base, zr);  // the next block's start
       V::Store(im + base, zi);
-      // Finished: escaped, or all 256 steps counted (bit 8 of the count).
-      const int done = escaped | V::HighBits(n);
+      // Finished: escaped, periodic, or all 256 steps counted (bit 8 of the
+      // count).
+      const int done = escaped | periodic | V::HighBits(n);
       if (done == 0) continue;
       for (int j = base; j < base + kLanes; ++j) {
         if (!(done >> (j - base) & 1) || (pixel[j] < 0 && next >= survivors)) continue;
         if (pixel[j] >= 0) {
-          counts[pixel[j]] = static_cast<std::uint16_t>(laneN[j]);
+          const bool cycles = (periodic >> (j - base) & 1) != 0;
+          counts[pixel[j]] = static_cast<std::uint16_t>(cycles ? escape::kMaxSteps : laneN[j]);
           --busy;
         }
         fill(j);

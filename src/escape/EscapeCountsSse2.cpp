@@ -25,6 +25,8 @@ struct Sse2 {
   static constexpr bool kAlternateTwiceAdd = false;
   static D TwiceAdd(D t, D c) { return _mm_add_pd(_mm_add_pd(t, t), c); }
   static D NotAbove(D a, D b) { return _mm_cmple_pd(a, b); }
+  static D Equal(D a, D b) { return _mm_cmpeq_pd(a, b); }
+  static D And(D a, D b) { return _mm_and_pd(a, b); }
   static I ZeroI() { return _mm_setzero_si128(); }
   static I CountIf(I n, D mask) { return _mm_sub_epi64(n, _mm_castpd_si128(mask)); }
   static I SetI(std::int64_t v) { return _mm_set1_epi64x(v); }
