@@ -55,18 +55,21 @@ double StepsOfPicture(const NamedC& c) {
   return static_cast<double>(steps);
 }
 
+// The 64 passes of a picture, with the render pass or the straightforward
+// loop.
+void RenderPicture(CComplex c, bool fast) {
+  for (int p = 0; p < 64; ++p) {
+    if (fast)
+      RenderPass(p % 8, p / 8, c, gPalette);
+    else
+      RenderPassReference(p % 8, p / 8, c, gPalette);
+  }
+  benchmark::DoNotOptimize(screen.pixels[0]);
+}
+
 void Picture(benchmark::State& state, const NamedC& c, bool fast) {
   UseBuffer();
-  const CComplex z(c.re, c.im);
-  for (auto _ : state) {
-    for (int p = 0; p < 64; ++p) {
-      if (fast)
-        RenderPass(p % 8, p / 8, z, gPalette);
-      else
-        RenderPassReference(p % 8, p / 8, z, gPalette);
-    }
-    benchmark::DoNotOptimize(screen.pixels[0]);
-  }
+  for (auto _ : state) RenderPicture(CComplex(c.re, c.im), fast);
   state.counters["steps/s"] =
       benchmark::Counter(StepsOfPicture(c), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -79,15 +82,8 @@ void GridPicture(benchmark::State& state, int column, int row, bool fast) {
   UseBuffer();
   int k = 0;
   for (auto _ : state) {
-    const CComplex c = PlanePoint(40 + 80 * column + k % 4 - 2, 40 + 80 * row + k / 4 % 4 - 2);
+    RenderPicture(PlanePoint(40 + 80 * column + k % 4 - 2, 40 + 80 * row + k / 4 % 4 - 2), fast);
     ++k;
-    for (int p = 0; p < 64; ++p) {
-      if (fast)
-        RenderPass(p % 8, p / 8, c, gPalette);
-      else
-        RenderPassReference(p % 8, p / 8, c, gPalette);
-    }
-    benchmark::DoNotOptimize(screen.pixels[0]);
   }
 }
 

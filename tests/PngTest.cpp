@@ -29,14 +29,6 @@ Image Decode(const std::string& path) {
   return image;
 }
 
-// The window's picture for the pointer at (x, y), as 0xRRGGBB.
-std::vector<std::uint32_t> WindowPicture(int x, int y) {
-  static const auto palette = reference::Palette();
-  std::vector<std::uint32_t> picture = reference::Picture(reference::Plane(x, y), palette.data());
-  for (std::uint32_t& p : picture) p &= 0xFFFFFF;
-  return picture;
-}
-
 // The largest difference of one channel between two pictures of one size.
 int LargestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   int most = 0;
@@ -50,7 +42,7 @@ int LargestDifference(const std::vector<std::uint32_t>& a, const std::vector<std
 // The centre 480 x 480 square of the window, each icon pixel the mean of
 // the window pixels it covers, weighted by the area covered.
 std::vector<std::uint32_t> IconPicture(int n) {
-  const std::vector<std::uint32_t> window = WindowPicture(192, 265);
+  const std::vector<std::uint32_t> window = reference::WindowPicture(192, 265);
   std::vector<double> sum(static_cast<std::size_t>(n) * n * 3, 0.0);
   const double side = 480.0 / n;
   for (int y = 0; y < 480; ++y) {
@@ -101,7 +93,7 @@ TEST(Png, EveryScreenshotShowsTheExactPictureForItsPointer) {
     const Image image = Decode(std::string(TESSAL2_SOURCE_DIR) + "/docs/" + shot.file);
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 480);
-    EXPECT_EQ(LargestDifference(image.rgb, WindowPicture(shot.x, shot.y)), 0);
+    EXPECT_EQ(LargestDifference(image.rgb, reference::WindowPicture(shot.x, shot.y)), 0);
   }
 }
 

@@ -63,6 +63,15 @@ inline std::array<std::uint32_t, 256> Palette() {
   return palette;
 }
 
+// What the window shows for the pointer at (x, y): the picture with that
+// palette, as 0xRRGGBB.
+inline std::vector<std::uint32_t> WindowPicture(int x, int y) {
+  static const std::array<std::uint32_t, 256> palette = Palette();
+  std::vector<std::uint32_t> picture = Picture(Plane(x, y), palette.data());
+  for (std::uint32_t& p : picture) p &= 0xFFFFFF;
+  return picture;
+}
+
 // The 8 x 8 Bayer index matrix by its recursive rule: M(2n) is 4 M(n) at the
 // top left, 4 M(n) + 2 top right, 4 M(n) + 3 bottom left, 4 M(n) + 1 bottom
 // right, starting from M(1) = (0).  Indexed [row][column].

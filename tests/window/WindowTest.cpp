@@ -95,14 +95,6 @@ TEST(RealSdl, WithoutADisplayPrintsTheInitErrorAndExits1) {
   }
 }
 
-// The picture for the pointer at (x, y), as the window shows it: 0xRRGGBB.
-std::vector<std::uint32_t> PictureFor(int x, int y) {
-  static const auto palette = reference::Palette();
-  std::vector<std::uint32_t> picture = reference::Picture(reference::Plane(x, y), palette.data());
-  for (std::uint32_t& p : picture) p &= 0xFFFFFF;
-  return picture;
-}
-
 int Differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   if (a.size() != b.size()) return -1;
   int n = 0;
@@ -227,7 +219,7 @@ TEST_F(WindowTest, ShowsTheExactPictureForThePointer) {
   } pointers[] = {{320, 240}, {0, 0}, {639, 0}, {0, 479}, {639, 479}, {440, 160}, {192, 265}};
   for (const auto& p : pointers) {
     x.MovePointer(window, p.x, p.y);
-    EXPECT_EQ(WaitForPicture(window, PictureFor(p.x, p.y)), 0)
+    EXPECT_EQ(WaitForPicture(window, reference::WindowPicture(p.x, p.y)), 0)
         << "pixels differing from the picture for the pointer at (" << p.x << ", " << p.y << ")";
   }
   CloseAndExpectExit0(window, *program);
@@ -237,8 +229,8 @@ TEST_F(WindowTest, ANewPictureReplacesTheOldOneInBayerOrder) {
   std::unique_ptr<Process> program;
   const Window window = StartAndPlace(program);
   ASSERT_NE(window, None);
-  const auto before = PictureFor(639, 479);
-  const auto after = PictureFor(200, 240);  // c = -0.75: a slow picture
+  const auto before = reference::WindowPicture(639, 479);
+  const auto after = reference::WindowPicture(200, 240);  // c = -0.75: a slow picture
   x.MovePointer(window, 639, 479);
   ASSERT_EQ(WaitForPicture(window, before), 0);
 
@@ -293,7 +285,7 @@ TEST_F(WindowTest, ADragOutOfTheWindowUsesThePositionAsReported) {
   const struct { int x, y; } outside[] = {{-250, -180}, {900, 700}, {-300, 700}, {930, -200}};
   for (const auto& p : outside) {
     x.MovePointer(window, p.x, p.y);
-    EXPECT_EQ(WaitForPicture(window, PictureFor(p.x, p.y)), 0)
+    EXPECT_EQ(WaitForPicture(window, reference::WindowPicture(p.x, p.y)), 0)
         << "pixels differing from the picture for the pointer dragged to (" << p.x << ", " << p.y
         << ")";
   }
@@ -352,7 +344,7 @@ TEST_F(WindowTest, AFloodOfMotionsIsTakenOnePerPassAndEndsOnTheLastPosition) {
   const Window window = StartAndPlace(program, Traced());
   ASSERT_NE(window, None);
   const auto path = Flood(3000);
-  const auto last = PictureFor(path.back().first, path.back().second);
+  const auto last = reference::WindowPicture(path.back().first, path.back().second);
   const auto start = std::chrono::steady_clock::now();
   x.MovePointer(window, path);
   ASSERT_EQ(WaitForPicture(window, last, seconds(120)), 0) << "not the last position's picture";
