@@ -91,10 +91,11 @@ class EventFilterTest : public FakeSdlTest {
   }
 };
 
-TEST_F(EventFilterTest, ABurstBeyondTheQueueLimitNeverLosesTheQuitNorReordersEvents) {
+TEST_F(EventFilterTest, ABurstKeepsTheQueueShortTheQuitNextAndTheNewestPositionLast) {
   const int admitted = PushMotions(0, 70000);
   EXPECT_EQ(admitted, CInput::kQueueRoom);
   EXPECT_TRUE(fake::Push(fake::Quit()));
+  EXPECT_EQ(fake::State().events.size(), std::size_t{CInput::kQueueRoom} + 1);
   EXPECT_EQ(fake::State().dropped, 0) << "SDL never had to drop an event";
   // The admitted motions come first, in order, then the quit.
   int taken = 0;
@@ -106,6 +107,31 @@ TEST_F(EventFilterTest, ABurstBeyondTheQueueLimitNeverLosesTheQuitNorReordersEve
   }
   EXPECT_TRUE(input.Quit());
   EXPECT_EQ(taken, admitted);
+  // The poll that finds the queue empty takes the newest refused position.
+  input.Poll();
+  EXPECT_EQ(input.mouseX + 1000 * input.mouseY, 69999);
+  input.Poll();
+  EXPECT_EQ(input.mouseX + 1000 * input.mouseY, 69999) << "taken once";
+}
+
+TEST_F(EventFilterTest, ARefusedPositionGivesWayToANewerAdmittedOne) {
+  PushMotions(0, CInput::kQueueRoom + 10);  // 266 refused, the newest kept
+  input.Poll();                             // room for one more
+  EXPECT_TRUE(fake::Push(fake::Motion(1, 999)));
+  while (!fake::State().events.empty()) input.Poll();
+  EXPECT_EQ(input.mouseX, 1);
+  EXPECT_EQ(input.mouseY, 999);
+  input.Poll();  // empty: nothing older comes back
+  EXPECT_EQ(input.mouseX, 1);
+  EXPECT_EQ(input.mouseY, 999);
+}
+
+TEST_F(EventFilterTest, AnEmptyQueueWithNothingRefusedChangesNothing) {
+  PushMotions(5, 1);
+  input.Poll();
+  input.Poll();
+  EXPECT_EQ(input.mouseX, 5);
+  EXPECT_EQ(input.mouseY, 0);
 }
 
 TEST_F(EventFilterTest, TakenEventsMakeRoomAgainAndAnEmptyQueueResetsTheCount) {

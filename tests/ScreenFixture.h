@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,10 @@ class FakeSdlTest : public ::testing::Test {
     fake::Reset();
     screen = CScreen();
     input = CInput();
+    // As a program starts: a test that opened the screen without Destroy
+    // leaves its handlers behind.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
   }
   void TearDown() override { fake::Reset(); }
 

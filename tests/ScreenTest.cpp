@@ -57,7 +57,8 @@ using ScreenTest = FakeSdlTest;
 TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
   screen.Init("Tessal 2", 640, 480);
   EXPECT_EQ(Calls(),
-            (Lines{"SDL_Init(32)", "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
+            (Lines{"SDL_SetHint(\"SDL_NO_SIGNAL_HANDLERS\", \"1\")", "SDL_Init(32)",
+                   "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
                    "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
                    "SDL_CreateRenderer(window, -1, 2)"}));
   EXPECT_EQ(fake::State().filter, &CInput::Admit);
@@ -269,8 +270,13 @@ TEST_F(FailureDeathTest, ADriverThatShowsNoWindowFailsInitUnlessAskedForByName) 
     fake::State().videoDriver = c.driver;
     if (c.videoDriverHint != nullptr) fake::State().hints["SDL_VIDEODRIVER"] = c.videoDriverHint;
     if (!c.fails) {
-      Open();
-      EXPECT_EQ(screen.renderer, fake::Renderer());
+      // In a child too: a fault here must not take the whole test binary.
+      EXPECT_EXIT(
+          {
+            Open();
+            _exit(screen.renderer == fake::Renderer() ? 0 : 3);
+          },
+          ::testing::ExitedWithCode(0), "^$");
       continue;
     }
     const StdoutFile out(std::string(c.driver) + "-" +
@@ -287,6 +293,57 @@ TEST_F(FailureDeathTest, ADriverThatShowsNoWindowFailsInitUnlessAskedForByName) 
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
 }
+
+#if !defined(_WIN32)  // POSIX signals
+// While SDL_Init or the window's creation waits for a display, nothing reads
+// events: SIGINT and SIGTERM end the process as by default.
+TEST_F(FailureDeathTest, ASignalBeforeTheWindowIsUpEndsItAsByDefault) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    fake::Reset();
+    screen = CScreen();
+    fake::State().onInit = [signal] { std::raise(signal); };
+    EXPECT_EXIT(Open(), ::testing::KilledBySignal(signal), "");
+  }
+  fake::Reset();
+  fake::State().failing = "SDL_CreateWindow";
+  fake::State().onInit = [] { std::raise(SIGTERM); };
+  EXPECT_EXIT(Open(), ::testing::KilledBySignal(SIGTERM), "") << "no error line either";
+}
+
+// Once the window is up, a signal is a close, taken at the next poll ahead
+// of whatever waits in the queue; after Destroy, signals act as by default.
+TEST_F(FakeSdlTest, ASignalOnceTheWindowIsUpIsTheNextPollsQuit) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    fake::Reset();
+    screen = CScreen();
+    input = CInput();
+    Open();
+    fake::State().events = {fake::Motion(3, 4)};
+    ASSERT_EQ(std::raise(signal), 0);
+    input.Poll();
+    EXPECT_TRUE(input.Quit());
+    EXPECT_EQ(fake::State().events.size(), 1u) << "the queue waits";
+    input.Poll();
+    EXPECT_EQ(input.mouseX, 3) << "one quit per signal";
+    screen.Destroy();
+    EXPECT_EQ(std::signal(signal, SIG_DFL), SIG_DFL);
+  }
+}
+
+// A signal the program was started with ignored (nohup, a background job)
+// stays ignored.
+TEST_F(FakeSdlTest, AnIgnoredSignalStaysIgnored) {
+  std::signal(SIGINT, SIG_IGN);
+  Open();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  input.Poll();
+  EXPECT_FALSE(input.Quit());
+  screen.Destroy();
+  EXPECT_EQ(std::signal(SIGINT, SIG_DFL), SIG_IGN);
+}
+#endif
 
 #if !defined(_WIN32)  // POSIX descriptors and /dev/null
 // Started without some of descriptors 0, 1 and 2, the program has them on

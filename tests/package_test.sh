@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the project installs and packages, each file read by the tool that
 # reads it on a user's system.
-#   package_test.sh <source dir> <build dir> entry|metainfo|manual|install|deb
+#   package_test.sh <source dir> <build dir> entry|metainfo|manual|install|deb|deb-tools
 set -euo pipefail
 src=$1 build=$2 what=$3
 scratch=$(mktemp -d)
@@ -30,7 +30,8 @@ expect_tree() {
 case $what in
   entry)
     out=$(desktop-file-validate "$src/desktop/tessal2.desktop" 2>&1) || fail "desktop-file-validate: $out"
-    ! grep -q "error" <<<"$out" || fail "desktop-file-validate: $out"
+    # Not even a hint (two main categories, say).
+    [ -z "$out" ] || fail "desktop-file-validate: $out"
     grep -qx "Exec=tessal2" "$src/desktop/tessal2.desktop" || fail "Exec is not tessal2"
     ;;
   metainfo)
@@ -63,6 +64,23 @@ case $what in
     lintian --fail-on error,warning "$deb" ||
       fail "lintian: $(lintian "$deb" 2>&1)"
     echo "$(basename "$deb"): Depends: $depends; lintian: clean"
+    ;;
+  deb-tools)
+    # Without dpkg-shlibdeps or file, no .deb at all rather than one that
+    # depends on nothing: a PATH of every program but the one left out.
+    for tool in dpkg-shlibdeps file; do
+      rm -rf "$scratch/bin" "$scratch/out"
+      mkdir -p "$scratch/bin"
+      for f in /usr/bin/* /bin/*; do
+        [ "$(basename "$f")" = "$tool" ] || ln -sf "$f" "$scratch/bin/" 2>/dev/null || true
+      done
+      status=0
+      out=$(cd "$build" && PATH=$scratch/bin cpack -G DEB -B "$scratch/out" 2>&1) || status=$?
+      [ $status -ne 0 ] || fail "cpack without $tool succeeded"
+      tr -s '\n ' ' ' <<<"$out" | grep -q "needs .*$tool" || fail "cpack without $tool does not name it: $out"
+      ! ls "$scratch"/out/*.deb >/dev/null 2>&1 || fail "cpack without $tool wrote a .deb"
+    done
+    echo "without dpkg-shlibdeps or file, cpack names it and writes no .deb"
     ;;
   *) fail "unknown check $what" ;;
 esac

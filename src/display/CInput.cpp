@@ -9,6 +9,13 @@ void CInput::Poll() {
   if (sdl.PollEvent(&event) == 0) {
     // Empty: whatever SDL removed on its own is no longer counted.
     queued = 0;
+    // A position refused while the queue was full is newer than anything
+    // taken since: it is this poll's event.
+    if (refusedMotion) {
+      refusedMotion = false;
+      mouseX = refusedX;
+      mouseY = refusedY;
+    }
     return;
   }
   if (queued > 0) --queued;
@@ -27,7 +34,17 @@ void CInput::Delay(Uint32 ms) { sdl.Delay(ms); }
 // reads the window system's events in SDL_PollEvent.
 int CInput::Admit(void* userdata, SDL_Event* event) {
   CInput& self = *static_cast<CInput*>(userdata);
-  if (event->type != SDL_QUIT && self.queued >= kQueueRoom) return 0;
+  const bool motion = event->type == SDL_MOUSEMOTION;
+  if (event->type != SDL_QUIT && self.queued >= kQueueRoom) {
+    if (motion) {
+      self.refusedMotion = true;
+      self.refusedX = event->motion.x;
+      self.refusedY = event->motion.y;
+    }
+    return 0;
+  }
+  // An admitted motion is taken after any refused one, and is newer.
+  if (motion) self.refusedMotion = false;
   ++self.queued;
   return 1;
 }

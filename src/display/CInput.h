@@ -14,13 +14,14 @@ class CInput {
   bool Quit() const { return quit; }
   void Delay(Uint32 ms);
 
-  // SDL's event filter, with the CInput as its user data.  SDL's queue holds
-  // at most kQueueLimit events and throws away what comes when it is full,
-  // a quit included; so once kQueueRoom events wait, only a quit is let in.
-  // Counting here rather than asking SDL keeps each event's cost constant.
+  // SDL's event filter, with the CInput as its user data.  The loop takes
+  // one event per pass, so whatever waits in the queue delays a close or a
+  // move by that many passes: once kQueueRoom events wait, only a quit is
+  // let in, and of the motions refused only the newest position is kept, to
+  // be taken when the queue has run dry.  Counting here rather than asking
+  // SDL keeps each event's cost constant.
   static int SDLCALL Admit(void* userdata, SDL_Event* event);
-  static constexpr int kQueueLimit = 65535;
-  static constexpr int kQueueRoom = kQueueLimit - 1024;  // room for SDL's own additions
+  static constexpr int kQueueRoom = 256;  // about four cycles of passes
 
   // Window coordinates of the last motion event taken, as reported: a drag
   // can carry them outside the window.
@@ -30,6 +31,11 @@ class CInput {
  private:
   bool quit = false;
   int queued = 0;  // events admitted and not yet taken
+  // The newest motion refused while the queue was full, if no later one
+  // was admitted.
+  bool refusedMotion = false;
+  std::int32_t refusedX = 0;
+  std::int32_t refusedY = 0;
 };
 
 extern CInput input;

@@ -17,6 +17,12 @@ CSDL sdl;
 
 namespace {
 
+// Set by SIGINT or SIGTERM once the window is up, and taken by PollEvent as
+// a quit.  A signal handler can do nothing but set such a flag.
+volatile std::sig_atomic_t quitSignalled = 0;
+
+extern "C" void OnQuitSignal(int /*signal*/) { quitSignalled = 1; }
+
 // A descriptor among 0, 1 and 2 that the program was started without would
 // be taken by the next file SDL opens (the X server's connection, say), and
 // the error line would be written into that.  /dev/null takes its place.
@@ -70,6 +76,11 @@ void CSDL::Fatal(const char* name) {
 
 void CSDL::Init(Uint32 flags) {
   KeepStandardStreamsOpen();
+  // SDL's own handlers would turn SIGINT and SIGTERM into a quit event from
+  // SDL_Init on, though nothing reads events while SDL_Init or the window's
+  // creation waits for a display: the signals would do nothing.  Until
+  // CatchQuitSignals, they keep their default action and end the process.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
   if ((flags & SDL_INIT_VIDEO) == 0) return;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -82,7 +93,15 @@ void CSDL::Init(Uint32 flags) {
   }
 }
 
-void CSDL::Quit() { SDL_Quit(); }
+void CSDL::Quit() {
+  SDL_Quit();
+  for (const int signal : {SIGINT, SIGTERM}) {
+    // Only the program's own handler goes; an ignored signal stays ignored.
+    void (*const previous)(int) = std::signal(signal, SIG_DFL);
+    if (previous != OnQuitSignal && previous != SIG_ERR) std::signal(signal, previous);
+  }
+  quitSignalled = 0;
+}
 
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
   SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
@@ -128,7 +147,25 @@ void CSDL::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void*
 
 void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
 
-int CSDL::PollEvent(SDL_Event* event) { return SDL_PollEvent(event); }
+int CSDL::PollEvent(SDL_Event* event) {
+  if (quitSignalled != 0) {
+    // What SDL's handlers would queue, without waiting behind the queue.
+    quitSignalled = 0;
+    *event = SDL_Event{};
+    event->type = SDL_QUIT;
+    return 1;
+  }
+  return SDL_PollEvent(event);
+}
+
+void CSDL::CatchQuitSignals() {
+  quitSignalled = 0;
+  // A signal the program was started with ignored (nohup, a background
+  // job) stays ignored, as SDL leaves it.
+  for (const int signal : {SIGINT, SIGTERM}) {
+    if (std::signal(signal, OnQuitSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
+  }
+}
 
 void CSDL::Delay(Uint32 ms) { SDL_Delay(ms); }
 

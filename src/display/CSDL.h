@@ -25,11 +25,16 @@ class CSDL {
   SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
   void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
   void DestroyTexture(SDL_Texture* texture);
-  // 1 when an event was taken into *event, 0 when none was pending.
+  // 1 when an event was taken into *event, 0 when none was pending.  A
+  // SIGINT or SIGTERM caught since the last call is taken first, as a quit.
   int PollEvent(SDL_Event* event);
   void Delay(Uint32 ms);
   // The filter sees every event before SDL queues it; 0 refuses it.
   void SetEventFilter(SDL_EventFilter filter, void* userdata);
+  // Not an SDL function: from here until Quit, SIGINT and SIGTERM are a
+  // quit request (as SDL's own handlers make them), taken by PollEvent.
+  // Before, from Init on, they end the process as by default.
+  void CatchQuitSignals();
 
  private:
   // Prints "Error in <name> : <SDL's error text>" and exits with status 1,

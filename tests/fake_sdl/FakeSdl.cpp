@@ -143,6 +143,12 @@ const char* SDL_GetHint(const char* name) {
   return it == hints.end() ? nullptr : it->second.c_str();
 }
 
+SDL_bool SDL_SetHint(const char* name, const char* value) {
+  Enter("SDL_SetHint", name, value);
+  State().hints[name] = value;
+  return SDL_TRUE;
+}
+
 void SDL_SetEventFilter(SDL_EventFilter filter, void* userdata) {
   Enter("SDL_SetEventFilter", reinterpret_cast<void*>(filter), userdata);
   State().filter = filter;

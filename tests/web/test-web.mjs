@@ -1,7 +1,8 @@
 // The web page of the viewer in headless Chromium, driven as a user would:
 // the mouse moves over the canvas, and what the canvas shows is compared
 // with the pinned pictures (tests/PinnedPictures.inc), whose hashes were
-// computed once in strict double arithmetic.  Ends with "N passed, N failed".
+// computed once in strict double arithmetic.  Ends with "N passed, N failed"
+// (", N skipped" where some were).
 //
 //   node test-web.mjs <page dir> <PinnedPictures.inc> <chromium> [native passes/s]
 
@@ -58,7 +59,7 @@ if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium will not s
 const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true,
   defaultViewport: { width: 1400, height: 1100, deviceScaleFactor: 1 } });
 
-let passed = 0, failed = 0;
+let passed = 0, failed = 0, skipped = 0;
 function check(what, ok, detail = "") {
   if (ok) ++passed; else ++failed;
   console.log(`${ok ? "PASS" : "FAIL"}: ${what}${detail ? ` (${detail})` : ""}`);
@@ -143,7 +144,10 @@ try {
     await move(x, y);
     const seen = await waitForPicture(x, y, 10);
     if (seen) check(`a drag to (${x}, ${y}) shows its exact picture`, true);
-    else console.log(`SKIP: the browser reports no drag to (${x}, ${y}) beyond the canvas`);
+    else {
+      ++skipped;
+      console.log(`SKIP: the browser reports no drag to (${x}, ${y}) beyond the canvas`);
+    }
   }
   await page.mouse.up();
   check("no error line on the page",
@@ -155,5 +159,5 @@ try {
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
+console.log(`${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ""}`);
 process.exit(failed === 0 ? 0 : 1);
