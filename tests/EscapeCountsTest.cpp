@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+
+#include <climits>  // PTHREAD_STACK_MIN
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -106,6 +112,35 @@ void ExpectKernelsGiveTheLoopsPicture(const std::vector<Pointer>& pointers) {
           << escape::Name(isa) << ", pointer (" << p.x << ", " << p.y << ")";
   }
 }
+
+#if !defined(_WIN32)
+// Every kernel on a thread with a small stack, as in a web page or under
+// ulimit -s 100: a kernel that keeps a phase's arrays on the stack dies.
+TEST(Kernels, EveryKernelRunsOnASmallStack) {
+  struct Job {
+    std::vector<Isa> isas;
+    std::vector<std::vector<std::uint16_t>> pictures;
+  } job;
+  for (const Isa isa : {Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon})
+    if (escape::Supported(isa)) job.isas.push_back(isa);
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  const std::size_t stack = std::max<std::size_t>(PTHREAD_STACK_MIN, 48 * 1024);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    Job& j = *static_cast<Job*>(arg);
+    for (const Isa isa : j.isas) j.pictures.push_back(Picture(isa, -0.75, 0.1));
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, -0.75, 0.1);
+  for (std::size_t i = 0; i < job.isas.size(); ++i)
+    EXPECT_EQ(Compare(job.pictures[i], loop), "") << escape::Name(job.isas[i]);
+}
+#endif
 
 TEST(Kernels, NamedPointersGiveTheLoopsPicture) {
   ExpectKernelsGiveTheLoopsPicture({{320, 240},

@@ -144,7 +144,8 @@ TEST_F(MainLoopTest, StartsUpAndShowsTheFirstPassBeforeReadingAnyEvent) {
   const std::vector<std::string> startup(Calls().begin(), Calls().begin() + 10);
   EXPECT_EQ(startup,
             (std::vector<std::string>{
-                "SDL_SetHint(\"SDL_NO_SIGNAL_HANDLERS\", \"1\")", "SDL_Init(32)", "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
+                "SDL_SetHint(\"SDL_NO_SIGNAL_HANDLERS\", \"1\")", "SDL_Init(32)",
+                "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
                 "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
                 "SDL_CreateRenderer(window, -1, 2)",
                 "SDL_CreateTexture(renderer, " + std::to_string(SDL_PIXELFORMAT_BGRA32) +

@@ -56,11 +56,10 @@ using ScreenTest = FakeSdlTest;
 
 TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
   screen.Init("Tessal 2", 640, 480);
-  EXPECT_EQ(Calls(),
-            (Lines{"SDL_SetHint(\"SDL_NO_SIGNAL_HANDLERS\", \"1\")", "SDL_Init(32)",
-                   "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
-                   "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
-                   "SDL_CreateRenderer(window, -1, 2)"}));
+  EXPECT_EQ(Calls(), (Lines{"SDL_SetHint(\"SDL_NO_SIGNAL_HANDLERS\", \"1\")", "SDL_Init(32)",
+                            "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
+                            "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
+                            "SDL_CreateRenderer(window, -1, 2)"}));
   EXPECT_EQ(fake::State().filter, &CInput::Admit);
   EXPECT_EQ(fake::State().filterData, &input);
   EXPECT_EQ(screen.width, 640);

@@ -256,9 +256,18 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
   const typename V::D cRe = V::Set(cr);
   const typename V::D cIm = V::Set(ci);
 
-  // The pixels still inside after kFirst steps, with their iterates.
-  int survivor[escape::kPixels];
-  double survivorRe[escape::kPixels], survivorIm[escape::kPixels];
+  // The pixels still inside after kFirst steps, with their iterates.  Off
+  // the stack: 96 KB would be most of a small stack (the web build's, a
+  // thread's, ulimit -s 100); nor thread-local, which glibc would carve out
+  // of every thread's stack.  The program renders one pass at a time.
+  struct Survivors {
+    int pixel[escape::kPixels];
+    double re[escape::kPixels], im[escape::kPixels];
+  };
+  static Survivors scratch;
+  int* const survivor = scratch.pixel;
+  double* const survivorRe = scratch.re;
+  double* const survivorIm = scratch.im;
   int survivors = 0;
 
   alignas(32) double laneRe[kGroup], laneIm[kGroup];

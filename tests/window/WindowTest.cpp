@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -93,6 +96,42 @@ TEST(RealSdl, WithoutADisplayPrintsTheInitErrorAndExits1) {
         OneLineStartingWith(program.Stdout(), "Error in CSDL::Init : no display could be opened"),
         "");
   }
+}
+
+// An X server that accepts the connection and never answers: SDL_Init
+// waits for ever.  SIGINT and SIGTERM end the program all the same, as
+// their default action does.
+TEST(RealSdl, ASignalEndsItWhileSdlInitWaitsForADisplay) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  int display = 0;
+  for (int n = 150; n < 1000 && display == 0; ++n) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) display = n;
+  }
+  ASSERT_NE(display, 0) << "no free port for a silent X server";
+  ASSERT_EQ(listen(listener, 8), 0);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    Process::Options options;
+    options.env = {"DISPLAY=127.0.0.1:" + std::to_string(display)};
+    options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.captureStdout = true;
+    Process program({kProgram}, options);
+    EXPECT_FALSE(program.Wait(std::chrono::milliseconds(1500))) << "SDL_Init did not wait";
+    const auto start = std::chrono::steady_clock::now();
+    program.Signal(signal);
+    const auto status = program.Wait(seconds(5));
+    const double secondsTaken =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal)
+        << DescribeStatus(status);
+    EXPECT_LT(secondsTaken, 1.0);
+  }
+  close(listener);
 }
 
 int Differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -355,11 +394,13 @@ TEST_F(WindowTest, AFloodOfMotionsIsTakenOnePerPassAndEndsOnTheLastPosition) {
               path.size() / secondsTaken);
   CloseAndExpectExit0(window, *program);
   // Each pass takes one event and each cycle end one more: never more than
-  // two polls between presents, and every motion is seen.
+  // two polls between presents.  What SDL reads faster than that waits in a
+  // short queue, the rest is refused but for the newest position.
   const TraceCounts n = Count(ReadTrace());
-  EXPECT_GE(n.motions, static_cast<int>(path.size()));  // and the entering pointer's
+  EXPECT_GE(n.motions, 2);
+  EXPECT_LE(n.motions, static_cast<int>(path.size()) + 1);  // and the entering pointer's
   EXPECT_LE(n.mostPollsPerPassDuringTheFlood, 2);
-  EXPECT_GE(n.presents, static_cast<int>(path.size()) / 2);
+  EXPECT_GE(2 * n.presents + 2, n.motions);
   EXPECT_EQ(n.quits, 1);
 }
 
@@ -371,33 +412,85 @@ TEST_F(WindowTest, ACloseQueuedBehindAFloodStillEndsItWithStatus0) {
   CloseAndExpectExit0(window, *program);
 }
 
-// SDL's queue holds 65,535 events and drops what comes when it is full; the
-// program keeps room for the close.  The program is stopped while the burst
-// and the close reach the X server, so that SDL reads them all at once.
-TEST_F(WindowTest, ACloseAfterABurstBeyondSdlsQueueStillEndsItWithStatus0) {
+// A burst that the program cannot take as it comes (it is stopped while the
+// burst reaches the X server, so SDL reads it all at once), then a close or
+// a SIGTERM: the program keeps SDL's queue short, so the close waits for no
+// backlog.  (Key taps are fewer: SDL 2.26 looks through every pending X
+// event for a repeat at each key release, which is quadratic in the burst
+// before any event reaches the program.)
+TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItWithin2Seconds) {
+  enum class Burst { kMotions, kKeys };
+  const struct {
+    Burst burst;
+    int n;
+    bool sigterm;
+  } cases[] = {{Burst::kMotions, 70000, false},
+               {Burst::kMotions, 70000, true},
+               {Burst::kKeys, 2000, false},
+               {Burst::kKeys, 2000, true}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.n) +
+                             (c.burst == Burst::kMotions ? " motions" : " key taps") +
+                             (c.sigterm ? ", then SIGTERM" : ", then a close");
+    SCOPED_TRACE(what);
+    std::unique_ptr<Process> program;
+    const Window window = StartAndPlace(program, Traced());
+    ASSERT_NE(window, None);
+    x.MovePointer(window, 600, 440);
+    x.Focus(window);
+    program->Signal(SIGSTOP);
+    if (c.burst == Burst::kMotions) {
+      x.MovePointer(window, Flood(c.n));
+    } else {
+      x.TapKeys(c.n);
+    }
+    if (!c.sigterm) x.RequestClose(window);
+    XSync(x.Get(), False);
+    const auto start = std::chrono::steady_clock::now();
+    if (c.sigterm) program->Signal(SIGTERM);
+    program->Signal(SIGCONT);
+    const auto status = program->Wait(seconds(60));
+    const double secondsTaken =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+    EXPECT_LT(secondsTaken, 2.0);
+    const TraceCounts n = Count(ReadTrace());
+    std::printf("%s: ended after %.2f s, having taken %d motions, %d other events and %d quit\n",
+                what.c_str(), secondsTaken, n.motions, n.others, n.quits);
+    EXPECT_EQ(n.quits, c.sigterm ? 0 : 1) << "a signal's quit comes from no SDL event";
+    EXPECT_LE(n.motions + n.others, 2 * 256) << "more than a short backlog was queued";
+  }
+}
+
+// Far more motions than the queue admits, then one to the centre: once input
+// stops, the picture is the centre's, however many motions were refused.
+TEST_F(WindowTest, AfterAHugeBurstThePictureSettlesOnThePointersLastPosition) {
   std::unique_ptr<Process> program;
-  const Window window = StartAndPlace(program, Traced());
+  const Window window = StartAndPlace(program);
   ASSERT_NE(window, None);
-  constexpr int kBurst = 70000;
-  program->Signal(SIGSTOP);
-  x.MovePointer(window, Flood(kBurst));
-  x.RequestClose(window);
-  XSync(x.Get(), False);
+  x.MovePointer(window, 600, 440);
+  const long before = ResidentKiB(program->Pid());
   const auto start = std::chrono::steady_clock::now();
-  program->Signal(SIGCONT);
-  const auto status = program->Wait(seconds(300));
+  std::vector<std::pair<int, int>> path = Flood(200000);
+  path.emplace_back(320, 240);
+  x.MovePointer(window, path);
+  XSync(x.Get(), False);
+  ASSERT_EQ(WaitForPicture(window, reference::WindowPicture(320, 240), seconds(60)), 0)
+      << "the picture is not the centre's";
   const double secondsTaken =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << " after " << secondsTaken << " s";
-  const TraceCounts n = Count(ReadTrace());
+  // It stays there: nothing older comes back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(WaitForPicture(window, reference::WindowPicture(320, 240), seconds(1)), 0);
+  const long after = ResidentKiB(program->Pid());
   std::printf(
-      "%d motions sent, then a close: ended after %.1f s, having taken %d motions, %d other "
-      "events and %d quit in %d presents\n",
-      kBurst, secondsTaken, n.motions, n.others, n.quits, n.presents);
-  RecordProperty("seconds_to_close", static_cast<int>(secondsTaken));
-  RecordProperty("motions_taken", n.motions);
-  EXPECT_LT(n.motions, kBurst) << "the queue never filled: the test shows nothing";
-  EXPECT_EQ(n.quits, 1);
+      "200,000 motions and one to the centre: its picture after %.2f s; resident memory "
+      "%ld KiB before, %ld KiB after\n",
+      secondsTaken, before, after);
+  // Xlib keeps the memory of the events it read (its own queue), so this is
+  // a figure, not a check.
+  RecordProperty("resident_kib_after_burst", static_cast<int>(after));
+  CloseAndExpectExit0(window, *program);
 }
 
 // Started with descriptors 0, 1 and 2 closed, the program has them on

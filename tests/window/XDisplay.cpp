@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -158,6 +159,15 @@ void XDisplay::MovePointer(Window window, const std::vector<std::pair<int, int>>
 
 void XDisplay::Button(bool down) {
   XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+  XFlush(display_);
+}
+
+void XDisplay::TapKeys(int n) {
+  const unsigned key = XKeysymToKeycode(display_, XK_a);
+  for (int i = 0; i < n; ++i) {
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+  }
   XFlush(display_);
 }
 

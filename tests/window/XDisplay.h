@@ -46,6 +46,8 @@ class XDisplay {
   void MovePointer(Window window, const std::vector<std::pair<int, int>>& path);
   // Presses or releases mouse button 1 (XTEST).
   void Button(bool down);
+  // Presses and releases a letter key n times (XTEST), to the focused window.
+  void TapKeys(int n);
   // Moves the window to (x, y) on the screen (there is no window manager).
   void MoveWindow(Window window, int x, int y);
   // Gives the window the keyboard focus, as a window manager does on a click.
