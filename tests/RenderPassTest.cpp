@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "PinnedPictures.h"
 #include "Reference.h"
 #include "ScreenFixture.h"
 #include "viewer/RenderPass.h"
+#include "viewer/Viewer.h"
 
 namespace {
 
@@ -132,7 +134,9 @@ TEST_F(RenderPassTest, TheReferencePassGivesTheStraightforwardComputation) {
 // whatever the order of phases and pointers, each call must write exactly
 // the pixels that computing them afresh gives.
 TEST_F(RenderPassTest, AnyOrderOfPhasesAndPointersGivesEachPhaseItsExactPixels) {
-  const reference::Point cs[] = {{0, 0}, {-0.8, 0.15625}, {-0.75, -4.5}, {0.25, 0.00625}};
+  // Pairs that share re, and pairs that share im: a cache must tell them apart.
+  const reference::Point cs[] = {{0, 0},          {-0.8, 0.15625},  {-0.75, -4.5},
+                                 {0.25, 0.00625}, {-0.8, -0.15625}, {0, 0.00625}};
   std::vector<std::vector<std::uint32_t>> want;
   for (const reference::Point& c : cs) {
     std::vector<std::uint32_t> picture(640 * 480);
@@ -143,7 +147,7 @@ TEST_F(RenderPassTest, AnyOrderOfPhasesAndPointersGivesEachPhaseItsExactPixels) 
   std::mt19937 random(4800);
   int c = 0;
   for (int call = 0; call < 1500; ++call) {
-    if (random() % 16 == 0) c = static_cast<int>(random() % 4);  // the pointer moved
+    if (random() % 16 == 0) c = static_cast<int>(random() % std::size(cs));  // the pointer moved
     // Mostly the next phase of a cycle, at times any other.
     const int phase = random() % 4 == 0 ? static_cast<int>(random() % 64) : call % 64;
     const int px = phase % 8, py = phase / 8;
@@ -154,6 +158,41 @@ TEST_F(RenderPassTest, AnyOrderOfPhasesAndPointersGivesEachPhaseItsExactPixels) 
         wrong += screen.GetPixel(x, y).Argb() != want[c][x + 640 * y];
     ASSERT_EQ(wrong, 0) << "call " << call << ": phase (" << px << ", " << py
                         << ") for c = " << cs[c].re << " + " << cs[c].im << "i";
+  }
+}
+
+// The pinned pictures through the whole render pass (the kernels, the
+// mirror copy, the strips it computes itself), with the phases in the
+// loop's Bayer order and in row order: the counts, and the colours of the
+// program's palette.
+TEST_F(RenderPassTest, EveryPinnedPictureInBayerOrderAndInRowOrder) {
+  BuildPalette();
+  int bayer[64];
+  for (int p = 0; p < 64; ++p) bayer[kBayerOrder[p]] = p;
+  for (const pinned::Picture& pin : pinned::kPictures) {
+    const reference::Point point = reference::Plane(pin.x, pin.y);
+    const CComplex c(point.re, point.im);
+    SCOPED_TRACE("pointer (" + std::to_string(pin.x) + ", " + std::to_string(pin.y) +
+                 "): " + pin.why);
+    Fill(kUntouched);
+    for (const int p : bayer) RenderPass(p & 7, p >> 3, c, counts.data());
+    pinned::Hash countsHash;
+    for (int i = 0; i < 640 * 480; ++i) {
+      const std::uint32_t v = screen.pixels[i].Argb();
+      const int n = v == kBlack ? 256 : static_cast<int>(v);
+      countsHash.Add(static_cast<std::uint8_t>(n));
+      countsHash.Add(static_cast<std::uint8_t>(n >> 8));
+    }
+    EXPECT_EQ(countsHash.Value(), pin.counts) << "counts, Bayer order";
+    Fill(kUntouched);
+    for (int p = 0; p < 64; ++p) RenderPass(p & 7, p >> 3, c, palette);
+    pinned::Hash rgbHash;
+    for (int i = 0; i < 640 * 480; ++i) {
+      const CColor colour = screen.pixels[i];
+      const bool black = colour.Argb() == kBlack;
+      for (const std::uint8_t byte : {colour.r, colour.g, colour.b}) rgbHash.Add(black ? 0 : byte);
+    }
+    EXPECT_EQ(rgbHash.Value(), pin.rgb) << "colours, row order";
   }
 }
 
