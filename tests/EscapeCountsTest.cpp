@@ -6,8 +6,6 @@
 
 #if !defined(_WIN32)
 #include <pthread.h>
-
-#include <climits>  // PTHREAD_STACK_MIN
 #endif
 
 #include <algorithm>
