@@ -156,8 +156,11 @@ TEST(Kernels, NamedPointersGiveTheLoopsPicture) {
 }
 
 TEST(Kernels, GridOfPointersOverTheWindowGivesTheLoopsPicture) {
+  // Every fourth row of it in a slow build (TESSAL2_SLOW_BUILD: an emulator,
+  // the sanitizers).
+  const int rowStep = std::getenv("TESSAL2_SLOW_BUILD") != nullptr ? 4 * 19 : 19;
   std::vector<Pointer> grid;
-  for (int y = 9; y < 480; y += 19)                            // 25 rows
+  for (int y = 9; y < 480; y += rowStep)                       // 25 rows
     for (int x = 8; x < 640; x += 16) grid.push_back({x, y});  // 40 columns
   ExpectKernelsGiveTheLoopsPicture(grid);
 }

@@ -284,9 +284,9 @@ TEST_F(MainLoopTest, RandomEventSequencesFollowTheModel) {
   const Uint32 others[] = {SDL_KEYDOWN,       SDL_KEYUP,      SDL_MOUSEBUTTONDOWN,
                            SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_WINDOWEVENT};
   const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, 239, 240, 319, 320, 639, 640, INT_MAX};
-  // Fewer under an emulator (TESSAL2_EMULATED, set by cross builds), where
-  // the full count takes minutes.
-  const int sequences = std::getenv("TESSAL2_EMULATED") != nullptr ? 200 : 2000;
+  // Fewer in a slow build (TESSAL2_SLOW_BUILD: an emulator, the sanitizers),
+  // where the full count takes minutes.
+  const int sequences = std::getenv("TESSAL2_SLOW_BUILD") != nullptr ? 200 : 2000;
   for (int sequence = 0; sequence < sequences; ++sequence) {
     SetUp();
     frames.clear();

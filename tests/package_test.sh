@@ -71,9 +71,9 @@ case $what in
     for tool in dpkg-shlibdeps file; do
       rm -rf "$scratch/bin" "$scratch/out"
       mkdir -p "$scratch/bin"
-      for f in /usr/bin/* /bin/*; do
-        [ "$(basename "$f")" = "$tool" ] || ln -sf "$f" "$scratch/bin/" 2>/dev/null || true
-      done
+      # One ln for them all (where /bin is /usr/bin, it meets each name twice).
+      ln -s /usr/bin/* /bin/* "$scratch/bin/" 2>/dev/null || true
+      rm -f "$scratch/bin/$tool"
       status=0
       out=$(cd "$build" && PATH=$scratch/bin cpack -G DEB -B "$scratch/out" 2>&1) || status=$?
       [ $status -ne 0 ] || fail "cpack without $tool succeeded"
