@@ -221,8 +221,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("picture/fast" + suffix).c_str(), Picture, c, true)
         ->Unit(benchmark::kMillisecond);
-    for (const escape::Isa isa :
-         {escape::Isa::kScalar, escape::Isa::kSse2, escape::Isa::kAvx2, escape::Isa::kNeon}) {
+    for (const escape::Isa isa : {escape::Isa::kScalar, escape::Isa::kSse2, escape::Isa::kAvx2,
+                                  escape::Isa::kNeon, escape::Isa::kWasmSimd}) {
       if (!escape::Supported(isa)) continue;
       benchmark::RegisterBenchmark(
           ("picture/kernel-" + std::string(escape::Name(isa)) + suffix).c_str(), Kernel, c, isa)

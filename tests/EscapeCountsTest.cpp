@@ -94,7 +94,7 @@ struct Pointer {
 // The vector kernels this CPU can run, each forced in turn.
 std::vector<Isa> VectorKernels() {
   std::vector<Isa> isas;
-  for (const Isa isa : {Isa::kSse2, Isa::kAvx2, Isa::kNeon})
+  for (const Isa isa : {Isa::kSse2, Isa::kAvx2, Isa::kNeon, Isa::kWasmSimd})
     if (escape::Supported(isa)) isas.push_back(isa);
   return isas;
 }
@@ -119,7 +119,7 @@ TEST(Kernels, EveryKernelRunsOnASmallStack) {
     std::vector<Isa> isas;
     std::vector<std::vector<std::uint16_t>> pictures;
   } job;
-  for (const Isa isa : {Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon})
+  for (const Isa isa : {Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon, Isa::kWasmSimd})
     if (escape::Supported(isa)) job.isas.push_back(isa);
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
@@ -230,7 +230,8 @@ TEST_P(KernelTest, FirstRowsAloneGiveThePhasesFirstRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, KernelTest,
-                         ::testing::Values(Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon),
+                         ::testing::Values(Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon,
+                                           Isa::kWasmSimd),
                          [](const ::testing::TestParamInfo<Isa>& info) {
                            return std::string(escape::Name(info.param));
                          });

@@ -146,6 +146,33 @@ TEST_F(EventFilterTest, TakenEventsMakeRoomAgainAndAnEmptyQueueResetsTheCount) {
   EXPECT_EQ(PushMotions(0, CInput::kQueueRoom + 1), CInput::kQueueRoom);
 }
 
+// The web page's pointer: pushed motions queue behind the window system's
+// and pass the same filter.
+TEST_F(EventFilterTest, APushedMotionIsTakenInQueueOrderWithItsExactPosition) {
+  PushMotions(5, 1);
+  const struct {
+    int x, y;
+  } cases[] = {{0, 0}, {639, 479}, {-641, 240}, {200, -480}, {INT_MIN, INT_MAX}};
+  for (const auto& c : cases) input.PushMotion(c.x, c.y);
+  input.Poll();
+  EXPECT_EQ(input.mouseX, 5) << "the older motion first";
+  for (const auto& c : cases) {
+    input.Poll();
+    EXPECT_EQ(input.mouseX, c.x);
+    EXPECT_EQ(input.mouseY, c.y);
+  }
+}
+
+TEST_F(EventFilterTest, APushedMotionRefusedByAFullQueueIsTakenOnceItRunsDry) {
+  PushMotions(0, CInput::kQueueRoom);
+  input.PushMotion(321, 123);
+  EXPECT_EQ(fake::State().events.size(), std::size_t{CInput::kQueueRoom}) << "refused";
+  while (!fake::State().events.empty()) input.Poll();
+  input.Poll();
+  EXPECT_EQ(input.mouseX, 321);
+  EXPECT_EQ(input.mouseY, 123);
+}
+
 TEST_F(EventFilterTest, OnlyTheQuitPassesAFullQueueAndEveryQuitIsKept) {
   PushMotions(0, CInput::kQueueRoom);
   for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_WINDOWEVENT, SDL_MOUSEMOTION})

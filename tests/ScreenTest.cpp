@@ -179,6 +179,7 @@ const FailureCase kFailures[] = {
     {"SDL_CreateTexture", "CSDL::CreateTexture", OpenBuffered},
     {"SDL_UpdateTexture", "CSDL::UpdateTexture", [] { OpenBuffered(), screen.Present(); }},
     {"SDL_RenderCopy", "CSDL::RenderCopy", [] { OpenBuffered(), screen.Present(); }},
+    {"SDL_PushEvent", "CSDL::PushEvent", [] { OpenBuffered(), input.PushMotion(1, 2); }},
 };
 
 using FailureDeathTest = FakeSdlTest;

@@ -30,6 +30,14 @@ void CInput::Poll() {
 
 void CInput::Delay(Uint32 ms) { sdl.Delay(ms); }
 
+void CInput::PushMotion(std::int32_t x, std::int32_t y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  sdl.PushEvent(&event);  // a refused one is kept by Admit
+}
+
 // Runs on the thread that pushes the event: the program's own, since SDL
 // reads the window system's events in SDL_PollEvent.
 int CInput::Admit(void* userdata, SDL_Event* event) {

@@ -13,6 +13,10 @@ class CInput {
   // True from the first quit event on.
   bool Quit() const { return quit; }
   void Delay(Uint32 ms);
+  // Queues a motion to window position (x, y), as SDL queues the window
+  // system's: the web page reports the pointer and fingers this way, as the
+  // canvas pixel under them, which it computes exactly at any scale.
+  void PushMotion(std::int32_t x, std::int32_t y);
 
   // SDL's event filter, with the CInput as its user data.  The loop takes
   // one event per pass, so whatever waits in the queue delays a close or a

@@ -81,6 +81,12 @@ void CSDL::Init(Uint32 flags) {
   // creation waits for a display: the signals would do nothing.  Until
   // CatchQuitSignals, they keep their default action and end the process.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#if defined(__EMSCRIPTEN__)
+  // In a web page SDL would take the keys of the whole page (arrows and
+  // Space would no longer scroll, Tab would move no focus); the program reads
+  // none, so SDL listens on the canvas, which never has the focus.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
   if ((flags & SDL_INIT_VIDEO) == 0) return;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -165,6 +171,12 @@ void CSDL::CatchQuitSignals() {
   for (const int signal : {SIGINT, SIGTERM}) {
     if (std::signal(signal, OnQuitSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
   }
+}
+
+int CSDL::PushEvent(SDL_Event* event) {
+  const int queued = SDL_PushEvent(event);
+  if (queued < 0) Fatal("CSDL::PushEvent");
+  return queued;
 }
 
 void CSDL::Delay(Uint32 ms) { SDL_Delay(ms); }

@@ -29,6 +29,9 @@ class CSDL {
   // SIGINT or SIGTERM caught since the last call is taken first, as a quit.
   int PollEvent(SDL_Event* event);
   void Delay(Uint32 ms);
+  // Queues an event as SDL queues the window system's, through the filter:
+  // 1 when queued, 0 when the filter refused it.
+  int PushEvent(SDL_Event* event);
   // The filter sees every event before SDL queues it; 0 refuses it.
   void SetEventFilter(SDL_EventFilter filter, void* userdata);
   // Not an SDL function: from here until Quit, SIGINT and SIGTERM are a

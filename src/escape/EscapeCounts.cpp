@@ -63,6 +63,8 @@ const char* Name(Isa isa) {
       return "avx2";
     case Isa::kNeon:
       return "neon";
+    case Isa::kWasmSimd:
+      return "wasmsimd";
   }
   return "?";
 }
@@ -77,6 +79,12 @@ constexpr bool kHaveNeon = true;
 #else
 constexpr bool kHaveNeon = false;
 #endif
+// A module with it loads only where the browser has it.
+#if defined(TESSAL2_HAVE_WASM_SIMD)
+constexpr bool kHaveWasmSimd = true;
+#else
+constexpr bool kHaveWasmSimd = false;
+#endif
 
 bool Supported(Isa isa) {
   switch (isa) {
@@ -88,15 +96,18 @@ bool Supported(Isa isa) {
       return CpuHasAvx2AndFma();
     case Isa::kNeon:
       return kHaveNeon;
+    case Isa::kWasmSimd:
+      return kHaveWasmSimd;
   }
   return false;
 }
 
 Isa Best() {
-  static const Isa best = Supported(Isa::kAvx2)   ? Isa::kAvx2
-                          : Supported(Isa::kNeon) ? Isa::kNeon
-                          : Supported(Isa::kSse2) ? Isa::kSse2
-                                                  : Isa::kScalar;
+  static const Isa best = Supported(Isa::kAvx2)       ? Isa::kAvx2
+                          : Supported(Isa::kNeon)     ? Isa::kNeon
+                          : Supported(Isa::kWasmSimd) ? Isa::kWasmSimd
+                          : Supported(Isa::kSse2)     ? Isa::kSse2
+                                                      : Isa::kScalar;
   return best;
 }
 
@@ -118,6 +129,10 @@ void Count(Isa isa, const double* re, const double* im, double cr, double ci, st
 #if defined(TESSAL2_HAVE_NEON)
     case Isa::kNeon:
       return CountNeon(re, im, rows, cr, ci, counts);
+#endif
+#if defined(TESSAL2_HAVE_WASM_SIMD)
+    case Isa::kWasmSimd:
+      return CountWasmSimd(re, im, rows, cr, ci, counts);
 #endif
     default:
       return CountScalar(re, im, rows, cr, ci, counts);

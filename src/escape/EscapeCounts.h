@@ -18,7 +18,7 @@ constexpr int kRows = 60;
 constexpr int kPixels = kColumns * kRows;
 constexpr int kMaxSteps = 256;
 
-enum class Isa { kScalar, kSse2, kAvx2, kNeon };
+enum class Isa { kScalar, kSse2, kAvx2, kNeon, kWasmSimd };
 
 // The plane coordinates of phase (phaseX, phaseY): re of its 80 columns and
 // im of its 60 rows, one pixel of every 8 x 8 cell.
@@ -41,5 +41,7 @@ void CountAvx2(const double* re, const double* im, int rows, double cr, double c
                std::uint16_t* counts);
 void CountNeon(const double* re, const double* im, int rows, double cr, double ci,
                std::uint16_t* counts);
+void CountWasmSimd(const double* re, const double* im, int rows, double cr, double ci,
+                   std::uint16_t* counts);
 
 }  // namespace escape

@@ -19,6 +19,15 @@
 #include "viewer/RenderPass.h"
 #include "viewer/Viewer.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// In a web page, the page reports the pointer and fingers itself, as the
+// canvas pixel under them: SDL's own conversion of a scaled canvas's
+// coordinates, and of a touch, can land a pixel off.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_pointer(int x, int y) { input.PushMotion(x, y); }
+#endif
+
 CColor palette[256];
 
 const std::uint8_t kBayerOrder[64] = {

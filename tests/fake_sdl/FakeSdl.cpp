@@ -218,6 +218,15 @@ int SDL_PollEvent(SDL_Event* event) {
   return 1;
 }
 
+int SDL_PushEvent(SDL_Event* event) {
+  if (Enter("SDL_PushEvent", event->type)) return -1;
+  fake::Sdl& s = State();
+  if (s.filter != nullptr && s.filter(s.filterData, event) == 0) return 0;
+  if (s.events.size() >= fake::kQueueLimit) return SDL_SetError("Event queue is full");
+  s.events.push_back(*event);
+  return 1;
+}
+
 void SDL_Delay(Uint32 ms) { Enter("SDL_Delay", ms); }
 
 }  // extern "C"

@@ -1,20 +1,22 @@
-// The web page of the viewer in headless Chromium, driven as a user would:
-// the mouse moves over the canvas, and what the canvas shows is compared
+// The web page of the viewer in real browsers, driven as its users would:
+// Chromium as a desktop browser, Chromium as a phone with a touch screen,
+// Firefox, and a Chromium without WebGL.  What the canvas shows is compared
 // with the pinned pictures (tests/PinnedPictures.inc), whose hashes were
-// computed once in strict double arithmetic.  Ends with "N passed, N failed"
+// computed once in strict double arithmetic, always from a screenshot of the
+// canvas at 640 x 480 CSS pixels.  Ends with "N passed, N failed"
 // (", N skipped" where some were).
 //
-//   node test-web.mjs <page dir> <PinnedPictures.inc> <chromium> [native passes/s]
+//   node test-web.mjs <site dir> <PinnedPictures.inc> <chromium> [native passes/s] [firefox]
 
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import puppeteer, { KnownDevices } from "puppeteer-core";
 import { PNG } from "pngjs";
 
-const [pageDir, pinnedFile, chromium, nativeRate] = process.argv.slice(2);
-const root = path.resolve(pageDir);
+const [siteDir, pinnedFile, chromium, nativeRate, firefox] = process.argv.slice(2);
+const root = path.resolve(siteDir);
 
 // {x, y, counts, rgb, "why"} lines of the table.
 const pinned = new Map();
@@ -22,6 +24,8 @@ for (const m of fs.readFileSync(pinnedFile, "utf8").matchAll(
   /\{(-?\d+), (-?\d+), 0x[0-9a-f]+ull, (0x[0-9a-f]+)ull,/g)) {
   pinned.set(`${m[1]},${m[2]}`, BigInt(m[3]));
 }
+const inside = [...pinned.keys()].map((k) => k.split(",").map(Number))
+  .filter(([x, y]) => x >= 0 && x < 640 && y >= 0 && y < 480);
 
 // FNV-1a over each pixel's red, green and blue, row by row.
 function rgbHash(png) {
@@ -35,12 +39,16 @@ function rgbHash(png) {
   return h;
 }
 
-// The page, on the loopback address only.
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+// The site, on the loopback address only; every request is logged.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".png": "image/png" };
+const requests = [];
 const server = http.createServer((request, response) => {
   const file = path.join(root, path.normalize(decodeURIComponent(request.url.split("?")[0])));
   const name = file.endsWith(path.sep) ? path.join(file, "index.html") : file;
-  if (!name.startsWith(root) || !fs.existsSync(name)) {
+  const found = name.startsWith(root) && fs.existsSync(name);
+  requests.push({ url: request.url, status: found ? 200 : 404 });
+  if (!found) {
     response.writeHead(404).end();
     return;
   }
@@ -50,40 +58,71 @@ const server = http.createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const url = `http://127.0.0.1:${server.address().port}/`;
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tessal2-chromium-"));
-const args = ["--headless=new", "--force-color-profile=srgb", "--use-angle=swiftshader",
-  "--enable-unsafe-swiftshader", "--disable-background-networking", "--disable-component-update",
-  "--disable-sync", "--no-first-run", "--disable-quic", "--disable-background-timer-throttling",
-  "--disable-renderer-backgrounding", `--user-data-dir=${profile}`];
-if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium will not start as root otherwise
-const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true,
-  defaultViewport: { width: 1400, height: 1100, deviceScaleFactor: 1 } });
-
 let passed = 0, failed = 0, skipped = 0;
 function check(what, ok, detail = "") {
   if (ok) ++passed; else ++failed;
   console.log(`${ok ? "PASS" : "FAIL"}: ${what}${detail ? ` (${detail})` : ""}`);
 }
+function skip(what) {
+  ++skipped;
+  console.log(`SKIP: ${what}`);
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const desktop = { width: 1400, height: 1100, deviceScaleFactor: 1 };
 
-try {
+async function launch(kind, extra = []) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `tessal2-${kind}-`));
+  let browser;
+  if (kind === "firefox") {
+    // Headed, in the X server the caller gives it: Mesa's software OpenGL
+    // gives it WebGL there.
+    browser = await puppeteer.launch({ browser: "firefox", executablePath: firefox,
+      headless: false, userDataDir: profile, defaultViewport: desktop,
+      extraPrefsFirefox: { "browser.shell.checkDefaultBrowser": false,
+        "datareporting.policy.dataSubmissionEnabled": false } });
+  } else {
+    const args = ["--headless=new", "--force-color-profile=srgb", "--use-angle=swiftshader",
+      "--enable-unsafe-swiftshader", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
+      "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+      `--user-data-dir=${profile}`, ...extra];
+    if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium will not start as root otherwise
+    browser = await puppeteer.launch({ executablePath: chromium, args, headless: true,
+      defaultViewport: desktop });
+  }
+  return { browser, profile };
+}
+
+// A page of the site, with what a user would see go wrong in its console
+// and its requests.
+async function open(browser, query = "", device = null) {
   const page = await browser.newPage();
-  const lines = [];
-  page.on("console", (message) => lines.push(message.text()));
-  await page.goto(url);
-  // Room around the canvas, so that the pointer can be dragged beyond it.
-  await page.addStyleTag({ content: "body { padding: 500px 0 0 700px !important; }" });
-  const canvas = await page.$("#canvas");
-  const box = await canvas.boundingBox();
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+  });
+  page.on("requestfailed", (request) => problems.push(`failed request: ${request.url()}`));
+  page.on("response", (response) => {
+    if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
+  });
+  if (device) await page.emulate(device);
+  await page.goto(url + query);
+  return { page, problems };
+}
 
+// The canvas at 640 x 480 CSS pixels, with room around it for drags beyond
+// it; reads and waits for its pictures.
+async function viewer(page) {
+  await page.setViewport(desktop);
+  await page.addStyleTag({ content: "body { padding: 500px 0 0 700px !important; }" });
+  const box = await (await page.$("#canvas")).boundingBox();
   async function shown() {
     const png = PNG.sync.read(Buffer.from(await page.screenshot({
       clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" })));
     return rgbHash(png);
   }
-  // Waits for the pinned picture of pointer (x, y); false at the timeout.
-  async function waitForPicture(x, y, seconds = 30) {
-    const want = pinned.get(`${x},${y}`);
+  // Waits for the picture of hash want; false at the timeout.
+  async function waitFor(want, seconds = 30) {
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end) {
       if ((await shown()) === want) return true;
@@ -91,73 +130,327 @@ try {
     }
     return false;
   }
-  const move = (x, y) => page.mouse.move(box.x + x, box.y + y);
+  return { box, shown, waitFor, move: (x, y) => page.mouse.move(box.x + x, box.y + y),
+    waitForPinned: (x, y, seconds) => waitFor(pinned.get(`${x},${y}`), seconds) };
+}
 
-  check("the page's title is \"Tessal 2\"", (await page.title()) === "Tessal 2");
-  check("the canvas is 640 x 480 at 1:1", box.width === 640 && box.height === 480,
-    `${box.width} x ${box.height}`);
-
-  // Before any motion the pointer is taken to be at (0, 0).
-  check("the first picture is that of the pointer at (0, 0)", await waitForPicture(0, 0),
-    lines.filter((l) => l.startsWith("Error in")).join("; "));
-
-  // Passes per second, from the yields to the browser: one after every pass.
-  const yields0 = await page.evaluate(() => window.tessal2Yields);
+async function yieldsPerSecond(page, ms = 3000) {
+  const before = await page.evaluate(() => window.tessal2Yields);
   const t0 = Date.now();
-  await sleep(3000);
-  const rate = ((await page.evaluate(() => window.tessal2Yields)) - yields0) * 1000 / (Date.now() - t0);
+  await sleep(ms);
+  return ((await page.evaluate(() => window.tessal2Yields)) - before) * 1000 / (Date.now() - t0);
+}
+
+function noProblems(what, problems) {
+  check(`${what}: no console error and no failed request`, problems.length === 0,
+    problems.slice(0, 3).join("; "));
+}
+
+// Chromium as a desktop browser: the SIMD module, every pinned picture,
+// bursts, drags, keys, a hidden tab.
+async function desktopChromium(browser) {
+  const { page, problems } = await open(browser);
+  check("the page's title is \"Tessal 2\"", (await page.title()) === "Tessal 2");
+  check("Chromium loads the WebAssembly SIMD module",
+    (await page.evaluate(() => window.tessal2Module)) === "tessal2-simd");
+  const first = await (await page.$("#canvas")).boundingBox();
+  check("the canvas is 640 x 480 at 1:1", first.width === 640 && first.height === 480,
+    `${first.width} x ${first.height}`);
+  const label = await page.$eval("#canvas", (c) => [c.getAttribute("role"), c.getAttribute("aria-label")]);
+  check("the canvas is an image with a label", label[0] === "img" && /Julia set/.test(label[1] || ""));
+  check("the page's icon is served", requests.some((r) => r.url === "/tessal2.png" && r.status === 200));
+  const v = await viewer(page);
+
+  check("the first picture is that of the pointer at (0, 0)", await v.waitForPinned(0, 0));
+  const rate = await yieldsPerSecond(page);
   console.log(`passes per second in the page: ${rate.toFixed(0)}`);
   if (nativeRate) {
     check("the page makes passes within 1.5 times the native viewer's rate",
       rate * 1.5 >= Number(nativeRate), `page ${rate.toFixed(0)}, native ${nativeRate}`);
   }
 
-  for (const [x, y] of [[320, 240], [440, 160], [192, 265], [639, 479], [232, 144], [0, 479]]) {
-    await move(x, y);
-    check(`the exact picture for the pointer at (${x}, ${y})`, await waitForPicture(x, y));
+  let exact = 0;
+  const wrong = [];
+  for (const [x, y] of inside) {
+    await v.move(x, y);
+    if (await v.waitForPinned(x, y)) ++exact; else wrong.push(`(${x}, ${y})`);
   }
+  check(`every pinned picture inside the canvas is exact with the SIMD module (${inside.length})`,
+    wrong.length === 0, `wrong: ${wrong.join(" ")}`);
 
   // A burst of motions in one task: each pass takes one event (and each
   // cycle end one more), so the last position's picture comes only after
   // at least half as many passes as motions.
-  await move(600, 450);
+  await v.move(600, 450);
   const burst = 400;
   const before = await page.evaluate((n, left, top) => {
     const target = document.getElementById("canvas");
     const yields = window.tessal2Yields;
     for (let i = 0; i < n; ++i) {
       const x = i === n - 1 ? 320 : 560 + (i % 79), y = i === n - 1 ? 240 : 400 + (i % 61);
-      target.dispatchEvent(new MouseEvent("mousemove", { clientX: left + x, clientY: top + y,
+      target.dispatchEvent(new PointerEvent("pointermove", { clientX: left + x, clientY: top + y,
         bubbles: true }));
     }
     return yields;
-  }, burst, box.x, box.y);
-  const settled = await waitForPicture(320, 240);
+  }, burst, v.box.x, v.box.y);
+  const settled = await v.waitForPinned(320, 240);
   const passes = (await page.evaluate(() => window.tessal2Yields)) - before;
   check("a burst of motions is taken one per pass and ends on the last position",
     settled && passes >= burst / 2, `${passes} passes for ${burst} motions`);
 
-  // A drag beyond the canvas, where the browser reports one.
-  await move(100, 100);
+  // A drag: the press captures the pointer, so positions beyond the canvas
+  // are reported as on the desktop.
+  await v.move(100, 100);
   await page.mouse.down();
-  for (const [x, y] of [[200, -480], [-641, 240]]) {
-    await move(x, y);
-    const seen = await waitForPicture(x, y, 10);
-    if (seen) check(`a drag to (${x}, ${y}) shows its exact picture`, true);
-    else {
-      ++skipped;
-      console.log(`SKIP: the browser reports no drag to (${x}, ${y}) beyond the canvas`);
-    }
+  for (const [x, y] of [[200, -480], [-641, 240], [360, -480]]) {
+    await v.move(x, y);
+    check(`a drag to (${x}, ${y}) shows its exact picture`, await v.waitForPinned(x, y, 20));
   }
   await page.mouse.up();
-  check("no error line on the page",
-    (await page.$eval("#error", (e) => e.textContent)) === "");
-} catch (error) {
-  check("the page runs", false, String(error));
-} finally {
-  await browser.close();
-  server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+
+  // Keys are the page's: they scroll it.
+  await page.evaluate(() => { document.body.style.minHeight = "4000px"; window.scrollTo(0, 0); });
+  await v.move(320, 240);
+  const scrolled = [];
+  for (const key of ["PageDown", "Space", "ArrowDown", "End"]) {
+    const y0 = await page.evaluate(() => window.scrollY);
+    await page.keyboard.press(key);
+    await sleep(300);
+    if ((await page.evaluate(() => window.scrollY)) <= y0) scrolled.push(key);
+  }
+  check("Page Down, Space, the arrows and End scroll the page", scrolled.length === 0,
+    `did not scroll: ${scrolled.join(", ")}`);
+  await page.evaluate(() => { document.body.style.minHeight = ""; window.scrollTo(0, 0); });
+
+  // Hidden behind another tab: no passes until it is shown again.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(500);
+  if (await page.evaluate(() => document.hidden)) {
+    const hidden = await yieldsPerSecond(page, 2000);
+    await page.bringToFront();
+    await sleep(500);
+    const shownAgain = await yieldsPerSecond(page, 1000);
+    check("a hidden tab makes no passes, and goes on when shown again",
+      hidden === 0 && shownAgain > 10, `${hidden.toFixed(0)} passes/s hidden, ${shownAgain.toFixed(0)} shown`);
+  } else {
+    skip("this Chromium does not hide a tab behind another");
+  }
+  await other.close();
+
+  check("no error line on the page", (await page.$eval("#error", (e) => e.textContent)) === "");
+  noProblems("Chromium as a desktop browser", problems);
+  await page.close();
 }
+
+// The kernel's speed in the page: passes per second of either module at the
+// benchmark's heavy and light c, side by side.
+async function speeds(browser) {
+  const cs = [["c = 0", 320, 240], ["c = -0.75", 200, 240], ["c = 0.75 - 0.5i", 440, 160],
+    ["c = -2 - 1.5i", 0, 0]];
+  const rates = {};
+  for (const query of ["?kernel=scalar", ""]) {
+    const { page, problems } = await open(browser, query);
+    const v = await viewer(page);
+    const module = await page.evaluate(() => window.tessal2Module);
+    if (query) {
+      check("?kernel=scalar loads the plain module", module === "tessal2");
+      // The plain module, as browsers without SIMD run it: every pinned picture.
+      const wrong = [];
+      for (const [x, y] of inside) {
+        await v.move(x, y);
+        if (!(await v.waitForPinned(x, y))) wrong.push(`(${x}, ${y})`);
+      }
+      check(`every pinned picture inside the canvas is exact with the plain module (${inside.length})`,
+        wrong.length === 0, `wrong: ${wrong.join(" ")}`);
+    }
+    for (const [name, x, y] of cs) {
+      await v.move(x, y);
+      await v.waitForPinned(x, y);
+      rates[`${module} ${name}`] = await yieldsPerSecond(page, 3000);
+    }
+    noProblems(`the ${module} module's page`, problems);
+    await page.close();
+  }
+  for (const [name] of cs) {
+    const simd = rates[`tessal2-simd ${name}`], plain = rates[`tessal2 ${name}`];
+    console.log(`passes per second at ${name}: SIMD ${simd.toFixed(0)}, plain ${plain.toFixed(0)}: ` +
+      `${(simd / plain).toFixed(2)} times`);
+  }
+}
+
+// Chromium as a phone (puppeteer's Pixel 5, a touch screen): the canvas fits
+// upright and on its side, and a finger picks the canvas pixel under it.
+async function phone(browser) {
+  const { page, problems } = await open(browser, "", KnownDevices["Pixel 5"]);
+  for (const device of [KnownDevices["Pixel 5"], KnownDevices["Pixel 5 landscape"]]) {
+    await page.emulate(device);
+    await sleep(300);
+    const box = await (await page.$("#canvas")).boundingBox();
+    const { width, height } = device.viewport;
+    const fits = box.x >= 0 && box.y >= 0 && box.x + box.width <= width + 0.5 &&
+      box.y + box.height <= height + 0.5;
+    check(`on a ${device.name}, the whole canvas shows at 4 : 3, as large as fits`,
+      fits && Math.abs(box.width * 3 - box.height * 4) < 1 &&
+      Math.abs(Math.min(640, width - 32, (height - 32) * 4 / 3) - box.width) < 1,
+      `${box.width.toFixed(1)} x ${box.height.toFixed(1)} at (${box.x}, ${box.y}) in ${width} x ${height}`);
+  }
+  const phoneBox = async () => {
+    await page.emulate(KnownDevices["Pixel 5"]);
+    await sleep(300);
+    return (await page.$("#canvas")).boundingBox();
+  };
+  // The browser reports a touch at whole CSS pixels, and on a phone a
+  // canvas pixel is about half a CSS pixel wide: a finger can land on the
+  // canvas pixels that hold a whole CSS coordinate.  The CSS position of
+  // canvas pixel (x, y), or null where there is none.
+  const at = (box, x, y) => {
+    const cssX = Math.ceil(box.x + x * box.width / 640), cssY = Math.ceil(box.y + y * box.height / 480);
+    const hits = Math.floor((cssX - box.x) * 640 / box.width) === x &&
+      Math.floor((cssY - box.y) * 480 / box.height) === y;
+    return hits ? [cssX, cssY] : null;
+  };
+  // The picture on the canvas once its cycle is over (two screenshots alike),
+  // read with the canvas at 640 x 480 CSS pixels.  The page's pointer events
+  // are held back meanwhile: the browser reports a pointer (a mouse at a
+  // tap's place) again when the layout changes under it.
+  async function settled(hold = true) {
+    if (hold) {
+      await page.evaluate(() => {
+        window.tessal2Hold = (event) => event.stopPropagation();
+        for (const type of ["pointermove", "pointerdown"]) window.addEventListener(type, window.tessal2Hold, true);
+      });
+    }
+    // Still a touch screen: turning touch off and on again loses the touches.
+    await page.setViewport({ ...desktop, hasTouch: true, isMobile: true });
+    const box = await (await page.$("#canvas")).boundingBox();
+    const read = async () => rgbHash(PNG.sync.read(Buffer.from(await page.screenshot({
+      clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" }))));
+    let hash = await read();
+    for (let i = 0; i < 50; ++i) {
+      await sleep(400);
+      const again = await read();
+      if (again === hash) break;
+      hash = again;
+    }
+    if (hold) {
+      await page.evaluate(() => {
+        for (const type of ["pointermove", "pointerdown"]) window.removeEventListener(type, window.tessal2Hold, true);
+      });
+    }
+    return { hash, box };
+  }
+  await page.mouse.move(1, 1);  // off the canvas, for good
+  // A finger put down, dragged in steps to each place and held there: the
+  // picture is the pinned one of the pixel under it.
+  let box = await phoneBox();
+  const places = inside.filter(([x, y]) => at(box, x, y)).slice(0, 6);
+  const wrong = [];
+  let from = at(box, 100, 100) || [box.x + 50, box.y + 50];
+  for (const [x, y] of places) {
+    const to = at(box, x, y);
+    await page.touchscreen.touchStart(...from);
+    for (let step = 1; step <= 5; ++step) {
+      await page.touchscreen.touchMove(from[0] + (to[0] - from[0]) * step / 5,
+        from[1] + (to[1] - from[1]) * step / 5);
+    }
+    await sleep(500);
+    await page.touchscreen.touchEnd();
+    if ((await settled()).hash !== pinned.get(`${x},${y}`)) wrong.push(`(${x}, ${y})`);
+    box = await phoneBox();
+    from = to;
+  }
+  check(`a finger dragged to and held at ${places.length} places shows the pinned picture of ` +
+    "the pixel under it", places.length >= 4 && wrong.length === 0, `wrong: ${wrong.join(" ")}`);
+  // The rows where SDL's own conversion of a touch lands a pixel too high
+  // (with the canvas at 1:1, as on a tablet) and those around them: a tap's
+  // picture equals the mouse's at the same pixel at 1:1.
+  const touchScreen = { ...desktop, hasTouch: true, isMobile: true };
+  for (const [name, layout] of [["a phone", () => phoneBox()],
+    ["a touch screen at 1:1", async () => {
+      await page.setViewport(touchScreen);
+      return (await page.$("#canvas")).boundingBox();
+    }]]) {
+    box = await layout();
+    const column = (y) => [...Array(40).keys()].map((i) => 300 + i).find((x) => at(box, x, y));
+    const rows = [63, 125, 126, 127, 250, 251, 252, 253, 254].filter((y) => column(y));
+    const off = [];
+    for (const y of rows) {
+      const x = column(y);
+      await page.touchscreen.tap(...at(box, x, y));
+      await sleep(300);  // the page has handled it
+      const tapped = await settled();
+      await page.mouse.move(tapped.box.x + x, tapped.box.y + y);
+      const mouse = await settled(false);
+      if (mouse.hash !== tapped.hash) off.push(y);
+      await page.mouse.move(1, 1);
+      box = await layout();
+    }
+    check(`on ${name}, a tap on rows ${rows.join(", ")} gives the c of its row`,
+      rows.length >= 4 && off.length === 0, `off on rows ${off.join(", ")}`);
+  }
+  noProblems("Chromium as a phone", problems);
+  await page.close();
+}
+
+// Firefox, headed: every pinned picture inside the canvas.
+async function firefoxPictures(browser) {
+  const { page, problems } = await open(browser);
+  const v = await viewer(page);
+  check("Firefox: the first picture is that of the pointer at (0, 0)", await v.waitForPinned(0, 0, 60));
+  const wrong = [];
+  for (const [x, y] of inside) {
+    await v.move(x, y);
+    if (!(await v.waitForPinned(x, y, 60))) wrong.push(`(${x}, ${y})`);
+  }
+  check(`Firefox: every pinned picture inside the canvas is exact (${inside.length}, ` +
+    `${await page.evaluate(() => window.tessal2Module)})`, wrong.length === 0, `wrong: ${wrong.join(" ")}`);
+  noProblems("Firefox", problems);
+  await page.close();
+}
+
+// A browser without WebGL: the page says so in plain words, with the
+// program's own line, which also goes to the console as an error.
+async function noWebGl(browser) {
+  const { page, problems } = await open(browser);
+  await page.waitForFunction(() => document.getElementById("error").textContent !== "",
+    { timeout: 30000 }).catch(() => {});
+  const text = await page.$eval("#error", (e) => e.textContent);
+  check("without WebGL the page says it needs WebGL", /needs WebGL|draws with WebGL/.test(text), text);
+  check("without WebGL the program's line is on the page",
+    text.includes("Error in CSDL::CreateRenderer : "), text);
+  const consoleLine = problems.filter((p) => p.startsWith("console error: Error in CSDL::CreateRenderer"));
+  check("without WebGL the program's line is a console error", consoleLine.length === 1);
+  noProblems("without WebGL, but for that line",
+    problems.filter((p) => !p.startsWith("console error: Error in CSDL::")));
+  await page.close();
+}
+
+const runs = [
+  ["Chromium as a desktop browser", () => launch("chromium"), desktopChromium],
+  ["the modules' speeds", () => launch("chromium"), speeds],
+  ["Chromium as a phone", () => launch("chromium"), phone],
+  ["Chromium without WebGL", () => launch("chromium", ["--disable-3d-apis"]), noWebGl],
+];
+if (firefox) runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
+else skip("Firefox: none given");
+
+// TESSAL2_WEB_ONLY=phone, say, runs only the runs whose name has that word.
+const only = process.env.TESSAL2_WEB_ONLY;
+for (const [name, start, run] of runs) {
+  if (only && !name.includes(only)) continue;
+  console.log(`== ${name}`);
+  let browser, profile;
+  try {
+    ({ browser, profile } = await start());
+    await run(browser);
+  } catch (error) {
+    check(`${name} runs`, false, String(error?.stack || error));
+  } finally {
+    await browser?.close().catch(() => {});
+    if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+server.close();
 console.log(`${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ""}`);
 process.exit(failed === 0 ? 0 : 1);
