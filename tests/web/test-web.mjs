@@ -7,6 +7,7 @@
 // (", N skipped" where some were).
 //
 //   node test-web.mjs <site dir> <PinnedPictures.inc> <chromium> [native passes/s] [firefox]
+//                     [dir of tessal2_kernel_speed.js, the kernels' timing]
 
 import fs from "node:fs";
 import http from "node:http";
@@ -15,8 +16,12 @@ import path from "node:path";
 import puppeteer, { KnownDevices } from "puppeteer-core";
 import { PNG } from "pngjs";
 
-const [siteDir, pinnedFile, chromium, nativeRate, firefox] = process.argv.slice(2);
+const [siteDir, pinnedFile, chromium, nativeRate, firefox, speedDir] = process.argv.slice(2);
 const root = path.resolve(siteDir);
+// The kernels' timing, beside the site: /kernel-speed/ runs it.
+const speedPage = `<!DOCTYPE html><title>kernel speed</title><script>
+  var Module = { print: (text) => console.log(text), printErr: (text) => console.error(text) };
+</script><script src="tessal2_kernel_speed.js"></script>`;
 
 // {x, y, counts, rgb, "why"} lines of the table.
 const pinned = new Map();
@@ -44,7 +49,17 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
   ".png": "image/png" };
 const requests = [];
 const server = http.createServer((request, response) => {
-  const file = path.join(root, path.normalize(decodeURIComponent(request.url.split("?")[0])));
+  const wanted = decodeURIComponent(request.url.split("?")[0]);
+  if (speedDir && wanted.startsWith("/kernel-speed/")) {
+    const name = path.join(path.resolve(speedDir), path.basename(wanted));
+    if (wanted === "/kernel-speed/") response.writeHead(200, { "Content-Type": "text/html" }).end(speedPage);
+    else if (fs.existsSync(name)) {
+      response.writeHead(200, { "Content-Type": types[path.extname(name)] });
+      fs.createReadStream(name).pipe(response);
+    } else response.writeHead(404).end();
+    return;
+  }
+  const file = path.join(root, path.normalize(wanted));
   const name = file.endsWith(path.sep) ? path.join(file, "index.html") : file;
   const found = name.startsWith(root) && fs.existsSync(name);
   requests.push({ url: request.url, status: found ? 200 : 404 });
@@ -277,6 +292,30 @@ async function speeds(browser) {
     console.log(`passes per second at ${name}: SIMD ${simd.toFixed(0)}, plain ${plain.toFixed(0)}: ` +
       `${(simd / plain).toFixed(2)} times`);
   }
+  // The kernels alone, side by side in one module: the passes above also
+  // upload and draw the whole canvas every time.
+  if (!speedDir) return skip("the kernels' timing: no build of it given");
+  const page = await browser.newPage();
+  const lines = [];
+  page.on("console", (message) => lines.push(message.text()));
+  await page.goto(`${url}kernel-speed/`);
+  const end = Date.now() + 240000;
+  while (!lines.includes("kernel speeds done") && Date.now() < end) await sleep(500);
+  const ms = {};
+  for (const line of lines) {
+    const m = line.match(/^kernel (\S+) (\S+): ([\d.]+) ms per picture$/);
+    if (m) ms[`${m[1]} ${m[2]}`] = Number(m[3]);
+  }
+  const names = [...new Set(Object.keys(ms).map((k) => k.split(" ")[1]))];
+  for (const name of names) {
+    console.log(`kernel at ${name}: wasmsimd ${ms[`wasmsimd ${name}`]} ms, scalar ${ms[`scalar ${name}`]} ` +
+      `ms per picture: ${(ms[`scalar ${name}`] / ms[`wasmsimd ${name}`]).toFixed(2)} times`);
+  }
+  // Figures to quote, not a goal: speed is for benchmarks, not for tests.
+  check("the kernels' timing runs in Chromium, both kernels at the benchmark's four c",
+    names.length === 4 && names.every((n) => ms[`wasmsimd ${n}`] > 0 && ms[`scalar ${n}`] > 0),
+    lines.slice(0, 3).join("; "));
+  await page.close();
 }
 
 // Chromium as a phone (puppeteer's Pixel 5, a touch screen): the canvas fits
