@@ -418,7 +418,7 @@ TEST_F(WindowTest, ACloseQueuedBehindAFloodStillEndsItWithStatus0) {
 // backlog.  (Key taps are fewer: SDL 2.26 looks through every pending X
 // event for a repeat at each key release, which is quadratic in the burst
 // before any event reaches the program.)
-TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItWithin2Seconds) {
+TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItPromptly) {
   enum class Burst { kMotions, kKeys };
   const struct {
     Burst burst;
@@ -453,7 +453,11 @@ TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItWithin2Seconds) {
     const double secondsTaken =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
-    EXPECT_LT(secondsTaken, 2.0);
+    // Key taps cost SDL's quadratic look for repeats however short the
+    // program keeps its queue: 1.2 s on two idle cores, 3 s on two busy
+    // cores.  A signal ends it without reading the backlog.
+    const bool sdlScansTheKeys = c.burst == Burst::kKeys && !c.sigterm;
+    EXPECT_LT(secondsTaken, sdlScansTheKeys ? 6.0 : 2.0);
     const TraceCounts n = Count(ReadTrace());
     std::printf("%s: ended after %.2f s, having taken %d motions, %d other events and %d quit\n",
                 what.c_str(), secondsTaken, n.motions, n.others, n.quits);
