@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "viewer/RenderPass.h"
+#include "escape/Complex.h"
 
 TEST(Complex, OperationsGiveTheWrittenValues) {
   const CComplex a(1, 2);

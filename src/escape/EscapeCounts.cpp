@@ -2,7 +2,14 @@
 
 #include <cmath>
 
-#include "viewer/RenderPass.h"
+// The picture must be the exact IEEE double result of the arithmetic as
+// written; these settings would change single pixels.
+#if defined(__FAST_MATH__)
+#error "Build without -ffast-math: it changes the picture."
+#endif
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+#error "Build with SSE2 double arithmetic (-msse2 -mfpmath=sse), not the x87 unit."
+#endif
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <immintrin.h>
@@ -17,15 +24,8 @@ void CountScalar(const double* re, const double* im, int rows, double cr, double
                  std::uint16_t* counts) {
   const CComplex c(cr, ci);
   for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      CComplex z(re[col], im[row]);
-      int i = 0;
-      while (z.Norm() <= 16 && i < kMaxSteps) {
-        ++i;
-        z = z * z + c;
-      }
-      counts[col + kColumns * row] = static_cast<std::uint16_t>(i);
-    }
+    for (int col = 0; col < kColumns; ++col)
+      counts[col + kColumns * row] = static_cast<std::uint16_t>(Steps({re[col], im[row]}, c));
   }
 }
 

@@ -11,12 +11,13 @@
 
 #include <cstdint>
 
+#include "escape/Complex.h"
+
 namespace escape {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 60;
 constexpr int kPixels = kColumns * kRows;
-constexpr int kMaxSteps = 256;
 
 enum class Isa { kScalar, kSse2, kAvx2, kNeon, kWasmSimd };
 
