@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,14 +60,16 @@ class Watchdog {
   std::thread thread_;
 };
 
-// The 64 phases' counts of a whole picture, phase after phase.
-std::vector<std::uint16_t> Picture(Isa isa, double cr, double ci) {
+// The 64 phases' counts of a whole picture, phase after phase, with a trap
+// where one is given.
+std::vector<std::uint16_t> Picture(Isa isa, double cr, double ci,
+                                   const escape::Trap* trap = nullptr) {
   const Watchdog watchdog(std::chrono::seconds(20));  // milliseconds natively
   std::vector<std::uint16_t> all(64 * escape::kPixels);
   double re[escape::kColumns], im[escape::kRows];
   for (int p = 0; p < 64; ++p) {
     escape::PhasePoints(p % 8, p / 8, re, im);
-    escape::Count(isa, re, im, cr, ci, all.data() + p * escape::kPixels);
+    escape::Count(isa, re, im, cr, ci, all.data() + p * escape::kPixels, escape::kRows, trap);
   }
   return all;
 }
@@ -105,9 +109,15 @@ void ExpectKernelsGiveTheLoopsPicture(const std::vector<Pointer>& pointers) {
   for (const Pointer& p : pointers) {
     const reference::Point c = reference::Plane(p.x, p.y);
     const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, c.re, c.im);
-    for (const Isa isa : kernels)
+    const escape::Trap trap = escape::FindTrap(c.re, c.im);
+    for (const Isa isa : kernels) {
       EXPECT_EQ(Compare(Picture(isa, c.re, c.im), loop), "")
           << escape::Name(isa) << ", pointer (" << p.x << ", " << p.y << ")";
+      if (trap.discs > 0) {
+        EXPECT_EQ(Compare(Picture(isa, c.re, c.im, &trap), loop), "")
+            << escape::Name(isa) << " with the trap, pointer (" << p.x << ", " << p.y << ")";
+      }
+    }
   }
 }
 
@@ -163,6 +173,103 @@ TEST(Kernels, GridOfPointersOverTheWindowGivesTheLoopsPicture) {
   for (int y = 9; y < 480; y += rowStep)                       // 25 rows
     for (int x = 8; x < 640; x += 16) grid.push_back({x, y});  // 40 columns
   ExpectKernelsGiveTheLoopsPicture(grid);
+}
+
+// The trap around an attracting cycle: found where there is one, proven
+// for what is found, and never claiming a pixel that escapes.
+struct NamedC {
+  const char* why;
+  double re, im;
+};
+
+TEST(Trap, FoundForAttractingCyclesAndNoneElsewhere) {
+  const struct {
+    NamedC c;
+    int period;  // 0: none
+  } cases[] = {{{"superattracting fixed point", 0, 0}, 1},
+               {{"main cardioid", -0.1, 0.2}, 1},
+               {{"superattracting 2-cycle", -1, 0}, 2},
+               {{"centre of the 1/3 bulb", -0.12256116687665361, 0.74486176661974424}, 3},
+               {{"centre of the period-4 bulb", -1.3107026413368328, 0}, 4},
+               {{"parabolic: the 1/2 point, multiplier -1", -0.75, 0}, 0},
+               {{"parabolic: the cusp, multiplier 1", 0.25, 0}, 0},
+               {{"outside the set", 0.5, 0.1}, 0},
+               {{"preperiodic: i", 0, 1}, 0},
+               {{"the window's corner", -2, -1.5}, 0}};
+  for (const auto& t : cases) {
+    const escape::Trap trap = escape::FindTrap(t.c.re, t.c.im);
+    EXPECT_EQ(trap.discs, t.period) << t.c.why;
+    if (trap.discs > 0) {
+      EXPECT_TRUE(escape::TrapHolds(trap, t.c.re, t.c.im)) << t.c.why;
+    }
+  }
+}
+
+TEST(Trap, ATooLargeTrapIsCaughtByTheProofAndByThePicture) {
+  // At c = 0 the disc of radius 1.2 around 0 holds points that escape.
+  escape::Trap large = escape::FindTrap(0, 0);
+  ASSERT_EQ(large.discs, 1);
+  large.radius[0] = 1.2;
+  large.test[0] = 1.2 * 1.2 * (1 - 1e-6);
+  EXPECT_FALSE(escape::TrapHolds(large, 0, 0));
+  // Radii a little beyond the largest the proof took, for a 2-cycle: the
+  // chain no longer closes.
+  escape::Trap wider = escape::FindTrap(-1, 0);
+  ASSERT_EQ(wider.discs, 2);
+  for (int k = 0; k < 2; ++k) wider.radius[k] *= 4;
+  EXPECT_FALSE(escape::TrapHolds(wider, -1, 0));
+  // Bypassing the proof, the kernels would claim escaping pixels: the
+  // pictures below would see it.
+  const std::vector<Isa> kernels = VectorKernels();
+  if (kernels.empty()) GTEST_SKIP() << "no vector kernel for this CPU";
+  EXPECT_NE(Compare(Picture(kernels[0], 0, 0, &large), Picture(Isa::kScalar, 0, 0)), "");
+}
+
+// c near the boundary of the main cardioid and of the 1/2 bulb, where the
+// multiplier is near 1 in modulus (the hardest case: only small discs
+// close), inside and out; and the 1/3 bulb's surroundings.
+std::vector<NamedC> NearTheBoundary(int n) {
+  std::mt19937 random(20261223);
+  std::uniform_real_distribution<double> angle(0, 6.283185307179586);
+  std::uniform_real_distribution<double> modulus(0.9, 1.001);
+  std::vector<NamedC> cs;
+  for (int i = 0; i < n; ++i) {
+    const double t = angle(random), r = modulus(random);
+    const double lr = r * std::cos(t), li = r * std::sin(t);
+    // Main cardioid: c = l / 2 - l^2 / 4 for the fixed point's multiplier l.
+    cs.push_back(
+        {"main cardioid's boundary", lr / 2 - (lr * lr - li * li) / 4, li / 2 - lr * li / 2});
+    // The 1/2 bulb: c = -1 + l / 4 for the 2-cycle's multiplier l.
+    cs.push_back({"1/2 bulb's boundary", -1 + lr / 4, li / 4});
+  }
+  std::uniform_real_distribution<double> offset(-0.05, 0.05);
+  for (int i = 0; i < n / 4; ++i)
+    cs.push_back({"around the 1/3 bulb", -0.1225611 + offset(random), 0.7448617 + offset(random)});
+  return cs;
+}
+
+TEST(Trap, NeverClaimsAPixelThatEscapes) {
+  const std::vector<Isa> kernels = VectorKernels();
+  if (kernels.empty()) GTEST_SKIP() << "no vector kernel for this CPU: the scalar loop draws";
+  // Fewer in a slow build (TESSAL2_SLOW_BUILD: an emulator, the sanitizers).
+  std::vector<NamedC> cs = NearTheBoundary(std::getenv("TESSAL2_SLOW_BUILD") != nullptr ? 6 : 30);
+  for (const auto& [x, y] : std::vector<Pointer>{{0, 0}, {639, 0}, {0, 479}, {639, 479}}) {
+    const reference::Point c = reference::Plane(x, y);
+    cs.push_back({"a corner of the window", c.re, c.im});
+  }
+  int trapped = 0;
+  for (const NamedC& c : cs) {
+    const escape::Trap trap = escape::FindTrap(c.re, c.im);
+    if (trap.discs == 0) continue;
+    ++trapped;
+    EXPECT_TRUE(escape::TrapHolds(trap, c.re, c.im)) << c.why << " " << c.re << " " << c.im;
+    const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, c.re, c.im);
+    for (const Isa isa : kernels)
+      EXPECT_EQ(Compare(Picture(isa, c.re, c.im, &trap), loop), "")
+          << escape::Name(isa) << ", " << c.why << ", c = " << c.re << " + " << c.im << "i";
+  }
+  std::printf("%d of %zu c near the boundary have a trap\n", trapped, cs.size());
+  EXPECT_GT(trapped, 0);
 }
 
 TEST(Kernels, PointersFarOutsideGiveTheLoopsPicture) {

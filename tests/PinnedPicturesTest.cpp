@@ -19,13 +19,15 @@ namespace {
 using escape::Isa;
 
 // Row by row, from the kernel's phases.
+// With c's trap, as the program counts.
 std::vector<int> Counts(Isa isa, reference::Point c) {
   std::vector<int> picture(640 * 480);
   double re[escape::kColumns], im[escape::kRows];
   std::uint16_t counts[escape::kPixels];
+  const escape::Trap trap = escape::FindTrap(c.re, c.im);
   for (int p = 0; p < 64; ++p) {
     escape::PhasePoints(p % 8, p / 8, re, im);
-    escape::Count(isa, re, im, c.re, c.im, counts);
+    escape::Count(isa, re, im, c.re, c.im, counts, escape::kRows, &trap);
     for (int j = 0; j < escape::kPixels; ++j)
       picture[p % 8 + 8 * (j % escape::kColumns) + 640 * (p / 8 + 8 * (j / escape::kColumns))] =
           counts[j];

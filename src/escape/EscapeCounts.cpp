@@ -112,7 +112,7 @@ Isa Best() {
 }
 
 void Count(Isa isa, const double* re, const double* im, double cr, double ci, std::uint16_t* counts,
-           int rows) {
+           int rows, const Trap* trap) {
   // The vector kernels rely on escape being final, which holds for |c| <= 8.
   // Only a drag reaches c beyond these bounds (a pointer more than a window's
   // size outside the window), and there the scalar loop does.
@@ -120,19 +120,19 @@ void Count(Isa isa, const double* re, const double* im, double cr, double ci, st
   switch (isa) {
 #if defined(TESSAL2_HAVE_AVX2)
     case Isa::kAvx2:
-      return CountAvx2(re, im, rows, cr, ci, counts);
+      return CountAvx2(re, im, rows, cr, ci, counts, trap);
 #endif
 #if defined(TESSAL2_HAVE_SSE2)
     case Isa::kSse2:
-      return CountSse2(re, im, rows, cr, ci, counts);
+      return CountSse2(re, im, rows, cr, ci, counts, trap);
 #endif
 #if defined(TESSAL2_HAVE_NEON)
     case Isa::kNeon:
-      return CountNeon(re, im, rows, cr, ci, counts);
+      return CountNeon(re, im, rows, cr, ci, counts, trap);
 #endif
 #if defined(TESSAL2_HAVE_WASM_SIMD)
     case Isa::kWasmSimd:
-      return CountWasmSimd(re, im, rows, cr, ci, counts);
+      return CountWasmSimd(re, im, rows, cr, ci, counts, trap);
 #endif
     default:
       return CountScalar(re, im, rows, cr, ci, counts);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "escape/Complex.h"
+#include "escape/Trap.h"
 
 namespace escape {
 
@@ -31,18 +32,20 @@ bool Supported(Isa isa);
 // The fastest supported one.
 Isa Best();
 
+// With a trap (FindTrap's, for this c), the vector kernels give a lane that
+// enters it 256 at once; the scalar loop ignores it.
 void Count(Isa isa, const double* re, const double* im, double cr, double ci, std::uint16_t* counts,
-           int rows = kRows);
+           int rows = kRows, const Trap* trap = nullptr);
 
 // The vector kernels, each in a file of its own compiled for its
 // instruction set.  Only valid for |c| <= 8 (see EscapeCountsSimd.inl).
 void CountSse2(const double* re, const double* im, int rows, double cr, double ci,
-               std::uint16_t* counts);
+               std::uint16_t* counts, const Trap* trap);
 void CountAvx2(const double* re, const double* im, int rows, double cr, double ci,
-               std::uint16_t* counts);
+               std::uint16_t* counts, const Trap* trap);
 void CountNeon(const double* re, const double* im, int rows, double cr, double ci,
-               std::uint16_t* counts);
+               std::uint16_t* counts, const Trap* trap);
 void CountWasmSimd(const double* re, const double* im, int rows, double cr, double ci,
-                   std::uint16_t* counts);
+                   std::uint16_t* counts, const Trap* trap);
 
 }  // namespace escape

@@ -43,6 +43,6 @@ struct Avx2 {
 }  // namespace
 
 void escape::CountAvx2(const double* re, const double* im, int rows, double cr, double ci,
-                       std::uint16_t* counts) {
-  CountAll<Avx2>(re, im, rows, cr, ci, counts);
+                       std::uint16_t* counts, const Trap* trap) {
+  CountAll<Avx2>(re, im, rows, cr, ci, counts, trap);
 }

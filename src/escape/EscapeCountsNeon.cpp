@@ -48,6 +48,6 @@ struct Neon {
 }  // namespace
 
 void escape::CountNeon(const double* re, const double* im, int rows, double cr, double ci,
-                       std::uint16_t* counts) {
-  CountAll<Neon>(re, im, rows, cr, ci, counts);
+                       std::uint16_t* counts, const Trap* trap) {
+  CountAll<Neon>(re, im, rows, cr, ci, counts, trap);
 }

@@ -176,7 +176,7 @@ inline typename V::I Replay(double (*re)[kWide * V::kLanes], double (*im)[kWide 
 // the writes to counts in this template.)
 template <class V>
 void RunSurvivors(const int* survivor, const double* survivorRe, const double* survivorIm,
-                  int survivors, double cr, double ci,
+                  int survivors, double cr, double ci, const escape::Trap* trap,
                   std::uint16_t* counts) {  // NOLINT(readability-non-const-parameter)
   constexpr int kLanes = V::kLanes;
   constexpr int kLanesAll = kWide * kLanes;
@@ -210,6 +210,7 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
   const typename V::D cIm = V::Set(ci);
   const typename V::D limit = V::Set(16.0);
   const typename V::I block = V::SetI(kLong);
+  const int discs = trap != nullptr ? trap->discs : 0;
   while (busy > 0) {
     FastSteps<V>(laneRe, laneIm, cr, ci, std::make_index_sequence<kWide>());
     for (int base = 0; base < kLanesAll; base += kLanes) {
@@ -229,17 +230,26 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
       const int periodic =
           V::Bits(V::And(V::Equal(zr, V::Load(re + base)), V::Equal(zi, V::Load(im + base)))) &
           ~escaped;
+      // Inside all along and now in the trap: inside for ever (Trap.cpp).
+      int trapped = 0;
+      for (int k = 0; k < discs; ++k) {
+        const typename V::D dx = V::Sub(zr, V::Set(trap->re[k]));
+        const typename V::D dy = V::Sub(zi, V::Set(trap->im[k]));
+        trapped |=
+            V::Bits(V::NotAbove(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Set(trap->test[k])));
+      }
+      const int forever = (periodic | trapped) & ~escaped;
       V::Store(re + base, zr);  // the next block's start
       V::Store(im + base, zi);
-      // Finished: escaped, periodic, or all 256 steps counted (bit 8 of the
-      // count).
-      const int done = escaped | periodic | V::HighBits(n);
+      // Finished: escaped, periodic or trapped, or all 256 steps counted (bit
+      // 8 of the count).
+      const int done = escaped | forever | V::HighBits(n);
       if (done == 0) continue;
       for (int j = base; j < base + kLanes; ++j) {
         if (!(done >> (j - base) & 1) || (pixel[j] < 0 && next >= survivors)) continue;
         if (pixel[j] >= 0) {
-          const bool cycles = (periodic >> (j - base) & 1) != 0;
-          counts[pixel[j]] = static_cast<std::uint16_t>(cycles ? escape::kMaxSteps : laneN[j]);
+          const bool inside = (forever >> (j - base) & 1) != 0;
+          counts[pixel[j]] = static_cast<std::uint16_t>(inside ? escape::kMaxSteps : laneN[j]);
           --busy;
         }
         fill(j);
@@ -250,7 +260,7 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
 
 template <class V>
 void CountAll(const double* re, const double* im, int rows, double cr, double ci,
-              std::uint16_t* counts) {
+              std::uint16_t* counts, const escape::Trap* trap) {
   constexpr int kGroup = kVectors * V::kLanes;
   static_assert(escape::kColumns % kGroup == 0, "a row is whole groups");
   const typename V::D cRe = V::Set(cr);
@@ -270,6 +280,9 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
   double* const survivorIm = scratch.im;
   int survivors = 0;
 
+  const auto trapped = [trap](double zr, double zi) {
+    return trap != nullptr && escape::InTrap(*trap, zr, zi);
+  };
   alignas(32) double laneRe[kGroup], laneIm[kGroup];
   alignas(32) std::int64_t laneN[kGroup];
   for (int row = 0; row < rows; ++row) {
@@ -278,7 +291,9 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
                                            std::make_index_sequence<kVectors>());
       const int first = row * escape::kColumns + col;
       for (int j = 0; j < kGroup; ++j) {
-        if (insideBits >> j & 1) {
+        if ((insideBits >> j & 1) && trapped(laneRe[j], laneIm[j])) {
+          counts[first + j] = escape::kMaxSteps;  // inside for ever (Trap.cpp)
+        } else if (insideBits >> j & 1) {
           survivor[survivors] = first + j;
           survivorRe[survivors] = laneRe[j];
           survivorIm[survivors] = laneIm[j];
@@ -290,5 +305,5 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
     }
   }
 
-  RunSurvivors<V>(survivor, survivorRe, survivorIm, survivors, cr, ci, counts);
+  RunSurvivors<V>(survivor, survivorRe, survivorIm, survivors, cr, ci, trap, counts);
 }

@@ -40,6 +40,6 @@ struct Sse2 {
 }  // namespace
 
 void escape::CountSse2(const double* re, const double* im, int rows, double cr, double ci,
-                       std::uint16_t* counts) {
-  CountAll<Sse2>(re, im, rows, cr, ci, counts);
+                       std::uint16_t* counts, const Trap* trap) {
+  CountAll<Sse2>(re, im, rows, cr, ci, counts, trap);
 }

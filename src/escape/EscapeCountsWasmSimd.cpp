@@ -44,6 +44,6 @@ struct WasmSimd {
 }  // namespace
 
 void escape::CountWasmSimd(const double* re, const double* im, int rows, double cr, double ci,
-                           std::uint16_t* counts) {
-  CountAll<WasmSimd>(re, im, rows, cr, ci, counts);
+                           std::uint16_t* counts, const Trap* trap) {
+  CountAll<WasmSimd>(re, im, rows, cr, ci, counts, trap);
 }

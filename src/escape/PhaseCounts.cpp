@@ -22,6 +22,8 @@ namespace {
 struct CycleCounts {
   double cr = 0, ci = 0;  // the c they are for
   bool known[64] = {};
+  bool trapFound = false;  // trap is c's
+  Trap trap;
   std::uint16_t counts[64][kPixels];
 };
 
@@ -56,8 +58,12 @@ void CountColumnZero(const double* re, const double* im, int first, CComplex c,
 
 const std::uint16_t* PhaseCounts(int px, int py, CComplex c) {
   const int phase = px + 8 * py;
-  if (phase == 0 || !(c.re == cycle.cr && c.im == cycle.ci)) {
+  if (phase == 0 || !(c.re == cycle.cr && c.im == cycle.ci) || !cycle.trapFound) {
     for (bool& known : cycle.known) known = false;
+    if (!(c.re == cycle.cr && c.im == cycle.ci) || !cycle.trapFound) {
+      cycle.trap = FindTrap(c.re, c.im);  // a few thousand steps, once per c
+      cycle.trapFound = true;
+    }
     cycle.cr = c.re;
     cycle.ci = c.im;
   }
@@ -68,16 +74,16 @@ const std::uint16_t* PhaseCounts(int px, int py, CComplex c) {
   const int mirror = ((8 - px) & 7) + 8 * ((8 - py) & 7);
   if (mirror != phase && cycle.known[mirror]) {
     CopyFromMirror(cycle.counts[mirror], px, py, 0, counts);
-    if (py == 0) Count(isa, re, im, c.re, c.im, counts, 1);  // row 0
+    if (py == 0) Count(isa, re, im, c.re, c.im, counts, 1, &cycle.trap);  // row 0
     if (px == 0) CountColumnZero(re, im, py == 0 ? 1 : 0, c, counts);
   } else if (mirror == phase) {
     // Rows up to the middle one, which is its own partner where py is 0.
     const int half = py == 0 ? kRows / 2 + 1 : kRows / 2;
-    Count(isa, re, im, c.re, c.im, counts, half);
+    Count(isa, re, im, c.re, c.im, counts, half, &cycle.trap);
     CopyFromMirror(counts, px, py, half, counts);
     if (px == 0) CountColumnZero(re, im, half, c, counts);
   } else {
-    Count(isa, re, im, c.re, c.im, counts);
+    Count(isa, re, im, c.re, c.im, counts, kRows, &cycle.trap);
   }
   cycle.known[phase] = true;
   return counts;
