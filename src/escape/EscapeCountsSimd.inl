@@ -54,7 +54,7 @@ constexpr int kFirst = 16;   // steps in fixed groups
 constexpr int kLong = 24;    // steps between looks at the refilled lanes
 constexpr int kPart = 8;     // steps between saved iterates in a block
 constexpr int kParts = kLong / kPart;
-static_assert(kFirst % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0 &&
+static_assert((kFirst - 4) % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0 &&
                   kLong % kPart == 0,
               "whole blocks of steps");
 
@@ -118,12 +118,28 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   typename V::D zi[] = {(static_cast<void>(K), V::Set(im))...};
   typename V::I n[] = {(static_cast<void>(K), V::ZeroI())...};
   typename V::D inside[sizeof...(K)];
+  const typename V::D limit = V::Set(16.0);
+  // The lanes whose current iterate is inside: by finality the others'
+  // counts are final, so a group whose lanes all escaped is done.  Most
+  // pixels of a light picture escape within two or three steps, so the
+  // first looks come early: after 2, 3 and 4 steps, then every kCheck.
+  const auto still = [&] {
+    return (0 | ... |
+            (V::Bits(V::NotAbove(V::Add(V::Mul(zr[K], zr[K]), V::Mul(zi[K], zi[K])), limit))
+             << K * kLanes));
+  };
   int insideBits = 0;
-  for (int step = 0; step < kFirst; step += kCheck) {
+  int step = 0;
+  for (const int chunk : {2, 1, 1}) {
+    for (int s = 0; s < chunk; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
+    step += chunk;
+    insideBits = still();
+    if (insideBits == 0) break;
+  }
+  for (; insideBits != 0 && step < kFirst; step += kCheck) {
 #pragma GCC unroll 8
     for (int s = 0; s < kCheck; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
-    insideBits = (0 | ... | (V::Bits(inside[K]) << K * kLanes));
-    if (insideBits == 0) break;
+    insideBits = still();
   }
   (V::Store(laneRe + K * kLanes, zr[K]), ...);
   (V::Store(laneIm + K * kLanes, zi[K]), ...);
@@ -290,6 +306,10 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
       const int insideBits = FirstSteps<V>(re + col, im[row], cRe, cIm, laneRe, laneIm, laneN,
                                            std::make_index_sequence<kVectors>());
       const int first = row * escape::kColumns + col;
+      if (insideBits == 0) {  // the common case of a light picture: no survivor
+        for (int j = 0; j < kGroup; ++j) counts[first + j] = static_cast<std::uint16_t>(laneN[j]);
+        continue;
+      }
       for (int j = 0; j < kGroup; ++j) {
         if ((insideBits >> j & 1) && trapped(laneRe[j], laneIm[j])) {
           counts[first + j] = escape::kMaxSteps;  // inside for ever (Trap.cpp)

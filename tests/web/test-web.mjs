@@ -435,8 +435,9 @@ async function phone(browser) {
 // Firefox, headed: every pinned picture inside the canvas.
 async function firefoxPictures(browser) {
   const { page, problems } = await open(browser);
+  // (No first picture here: headed, Firefox has the X server's own pointer,
+  // which may rest over the canvas and report itself.)
   const v = await viewer(page);
-  check("Firefox: the first picture is that of the pointer at (0, 0)", await v.waitForPinned(0, 0, 60));
   const wrong = [];
   for (const [x, y] of inside) {
     await v.move(x, y);
