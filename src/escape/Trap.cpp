@@ -112,10 +112,10 @@ Trap FindTrap(double cr, double ci) {
     candidate.im[k] = z.im;
     z = F(z, cr, ci);
   }
-  for (double r0 = 0.25; r0 >= 0x1p-40; r0 /= 2) {
-    // Each radius the least that the one before needs; the chain closes if
-    // the last disc's image fits in the first.
-    candidate.radius[0] = r0;
+  for (int halvings = 2; halvings <= 40; ++halvings) {
+    // r_0 = 2^-halvings; each radius the least that the one before needs;
+    // the chain closes if the last disc's image fits in the first.
+    candidate.radius[0] = std::ldexp(1.0, -halvings);
     for (int k = 1; k < period; ++k) {
       candidate.radius[k] =
           ImageRadius({candidate.re[k - 1], candidate.im[k - 1]}, candidate.radius[k - 1], cr, ci) *
