@@ -112,7 +112,7 @@ Isa Best() {
 }
 
 void Count(Isa isa, const double* re, const double* im, double cr, double ci, std::uint16_t* counts,
-           int rows, const Trap* trap) {
+           int rows, [[maybe_unused]] const Trap* trap) {  // unused where only the loop is built
   // The vector kernels rely on escape being final, which holds for |c| <= 8.
   // Only a drag reaches c beyond these bounds (a pointer more than a window's
   // size outside the window), and there the scalar loop does.
