@@ -228,10 +228,17 @@ async function desktopChromium(browser) {
   await v.move(320, 240);
   const scrolled = [];
   for (const key of ["PageDown", "Space", "ArrowDown", "End"]) {
-    const y0 = await page.evaluate(() => window.scrollY);
+    // Each key from a page at rest; the scroll may be smooth, and slow on a
+    // busy machine.
+    let y0 = -1;
+    for (let i = 0; i < 20 && y0 !== (await page.evaluate(() => window.scrollY)); ++i) {
+      y0 = await page.evaluate(() => window.scrollY);
+      await sleep(150);
+    }
     await page.keyboard.press(key);
-    await sleep(300);
-    if ((await page.evaluate(() => window.scrollY)) <= y0) scrolled.push(key);
+    const moved = await page.waitForFunction((from) => window.scrollY > from, { timeout: 5000 }, y0)
+      .then(() => true, () => false);
+    if (!moved) scrolled.push(key);
   }
   check("Page Down, Space, the arrows and End scroll the page", scrolled.length === 0,
     `did not scroll: ${scrolled.join(", ")}`);
