@@ -20,10 +20,10 @@ namespace {
 // the four phases that are their own mirrors, (0, 0), (4, 0), (0, 4) and
 // (4, 4), compute their first half of rows and copy the other.
 struct CycleCounts {
+  bool valid = false;     // cr, ci and trap are set
   double cr = 0, ci = 0;  // the c they are for
+  Trap trap;              // c's
   bool known[64] = {};
-  bool trapFound = false;  // trap is c's
-  Trap trap;
   std::uint16_t counts[64][kPixels];
 };
 
@@ -58,15 +58,15 @@ void CountColumnZero(const double* re, const double* im, int first, CComplex c,
 
 const std::uint16_t* PhaseCounts(int px, int py, CComplex c) {
   const int phase = px + 8 * py;
-  if (phase == 0 || !(c.re == cycle.cr && c.im == cycle.ci) || !cycle.trapFound) {
-    for (bool& known : cycle.known) known = false;
-    if (!(c.re == cycle.cr && c.im == cycle.ci) || !cycle.trapFound) {
-      cycle.trap = FindTrap(c.re, c.im);  // a few thousand steps, once per c
-      cycle.trapFound = true;
-    }
+  const bool sameC = cycle.valid && c.re == cycle.cr && c.im == cycle.ci;
+  if (!sameC) {
     cycle.cr = c.re;
     cycle.ci = c.im;
+    cycle.trap = FindTrap(c.re, c.im);  // a few thousand steps, once per c
+    cycle.valid = true;
   }
+  if (phase == 0 || !sameC)
+    for (bool& known : cycle.known) known = false;
   std::uint16_t* counts = cycle.counts[phase];
   double re[kColumns], im[kRows];
   PhasePoints(px, py, re, im);
