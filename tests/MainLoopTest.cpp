@@ -136,22 +136,20 @@ class MainLoopTest : public FakeSdlTest {
   }
 };
 
-const std::string kTeardown = "DestroyTexture DestroyRenderer DestroyWindow Quit ";
+const std::string kTeardown = "DestroyTexture DestroyRenderer DestroyWindow GL_UnloadLibrary Quit ";
 
 TEST_F(MainLoopTest, StartsUpAndShowsTheFirstPassBeforeReadingAnyEvent) {
   script[1] = {fake::Quit()};
   EXPECT_EQ(Run(), 0);
-  const std::vector<std::string> startup(Calls().begin(), Calls().begin() + 10);
-  EXPECT_EQ(startup,
-            (std::vector<std::string>{
-                "SDL_SetHint(\"SDL_NO_SIGNAL_HANDLERS\", \"1\")", "SDL_Init(32)",
-                "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
-                "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
-                "SDL_CreateRenderer(window, -1, 2)",
-                "SDL_CreateTexture(renderer, " + std::to_string(SDL_PIXELFORMAT_BGRA32) +
-                    ", 0, 640, 480)",
-                "SDL_UpdateTexture(texture, null, ptr, 2560)",
-                "SDL_RenderCopy(renderer, texture, null, null)", "SDL_RenderPresent(renderer)"}));
+  std::vector<std::string> want = InitCalls("Tessal 2");
+  for (const std::string& call :
+       {"SDL_CreateTexture(renderer, " + std::to_string(SDL_PIXELFORMAT_BGRA32) + ", 0, 640, 480)",
+        std::string("SDL_UpdateTexture(texture, null, ptr, 2560)"),
+        std::string("SDL_RenderCopy(renderer, texture, null, null)"),
+        std::string("SDL_RenderPresent(renderer)")})
+    want.push_back(call);
+  const std::vector<std::string> startup(Calls().begin(), Calls().begin() + want.size());
+  EXPECT_EQ(startup, want);
   // Before any motion the pointer is taken to be at (0, 0): c = -2 - 1.5i.
   ExpectFrames({{0, 0, 0}});
   EXPECT_EQ(Trace(), "P Eq E- " + kTeardown);

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/CInput.h"
@@ -25,6 +26,28 @@ class FakeSdlTest : public ::testing::Test {
   void TearDown() override { fake::Reset(); }
 
   static std::vector<std::string>& Calls() { return fake::State().calls; }
+
+  // What CScreen::Init calls under X11 (the fake's default driver) with a
+  // title, up to the window's renderer and its key mask.
+  static std::vector<std::string> InitCalls(const std::string& title) {
+    std::vector<std::string> calls = {
+        R"(SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1"))",
+        "SDL_Init(32)",
+        "SDL_GetCurrentVideoDriver()",
+        R"(SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", 0))",
+        "SDL_GL_LoadLibrary(null)",
+        "SDL_SetEventFilter(ptr, ptr)",
+        "SDL_CreateWindow(\"" + title + "\", 536805376, 536805376, 640, 480, 4)",
+        "SDL_CreateRenderer(window, -1, 2)"};
+#if defined(TESSAL2_HAVE_X11)
+    calls.emplace_back("SDL_GetWindowWMInfo(window)");
+#endif
+    return calls;
+  }
+  // What CScreen::Destroy calls after the renderer.
+  static std::vector<std::string> QuitCalls() {
+    return {"SDL_DestroyWindow(window)", "SDL_GL_UnloadLibrary()", "SDL_Quit()"};
+  }
 };
 
 // A 640 x 480 screen with its buffer, over the fake SDL.

@@ -56,10 +56,7 @@ using ScreenTest = FakeSdlTest;
 
 TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
   screen.Init("Tessal 2", 640, 480);
-  EXPECT_EQ(Calls(), (Lines{"SDL_SetHint(\"SDL_NO_SIGNAL_HANDLERS\", \"1\")", "SDL_Init(32)",
-                            "SDL_GetCurrentVideoDriver()", "SDL_SetEventFilter(ptr, ptr)",
-                            "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, 640, 480, 4)",
-                            "SDL_CreateRenderer(window, -1, 2)"}));
+  EXPECT_EQ(Calls(), InitCalls("Tessal 2"));
   EXPECT_EQ(fake::State().filter, &CInput::Admit);
   EXPECT_EQ(fake::State().filterData, &input);
   EXPECT_EQ(screen.width, 640);
@@ -67,6 +64,48 @@ TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
   EXPECT_EQ(screen.window, fake::Window());
   EXPECT_EQ(screen.renderer, fake::Renderer());
   EXPECT_EQ(screen.pixels, nullptr);
+}
+
+// Under X11 without GLX, SDL starts again with EGL; where EGL is asked for
+// already, or the driver is not X11, nothing is tried first.
+TEST_F(ScreenTest, InitReachesTheRendererThroughEglWhereGlxIsMissing) {
+  const struct {
+    const char* what;
+    const char* driver;
+    bool glxMissing, eglAskedFor;
+    Lines afterDriver;  // the calls between SDL_GetCurrentVideoDriver and the filter
+  } cases[] = {
+      {"GLX",
+       "x11",
+       false,
+       false,
+       {R"(SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", 0))", "SDL_GL_LoadLibrary(null)"}},
+      {"no GLX",
+       "x11",
+       true,
+       false,
+       {R"(SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", 0))", "SDL_GL_LoadLibrary(null)",
+        "SDL_QuitSubSystem(32)", R"(SDL_SetHint("SDL_VIDEO_X11_FORCE_EGL", "1"))", "SDL_Init(32)",
+        "SDL_GL_LoadLibrary(null)"}},
+      {"EGL asked for", "x11", true, true, {R"(SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", 0))"}},
+      {"Wayland", "wayland", true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    screen = CScreen();
+    fake::State().videoDriver = c.driver;
+    fake::State().glxMissing = c.glxMissing;
+    if (c.eglAskedFor) fake::State().hints["SDL_VIDEO_X11_FORCE_EGL"] = "1";
+    screen.Init("t", 640, 480);
+    const Lines& calls = Calls();
+    const auto driver = std::find(calls.begin(), calls.end(), "SDL_GetCurrentVideoDriver()");
+    const auto filter = std::find(calls.begin(), calls.end(), "SDL_SetEventFilter(ptr, ptr)");
+    ASSERT_TRUE(driver < filter);
+    EXPECT_EQ(Lines(driver + 1, filter), c.afterDriver);
+    EXPECT_EQ(screen.renderer, fake::Renderer());
+    screen.Destroy();
+  }
 }
 
 TEST_F(ScreenTest, CreateBufferMakesAnArgbTextureAndAnAllZeroBuffer) {
@@ -95,8 +134,9 @@ TEST_F(ScreenTest, DestroyWithoutBufferReleasesNoTexture) {
   screen.Init("t", 640, 480);
   Calls().clear();
   screen.Destroy();
-  EXPECT_EQ(Calls(),
-            (Lines{"SDL_DestroyRenderer(renderer)", "SDL_DestroyWindow(window)", "SDL_Quit()"}));
+  Lines want = {"SDL_DestroyRenderer(renderer)"};
+  for (const std::string& call : QuitCalls()) want.push_back(call);
+  EXPECT_EQ(Calls(), want);
 }
 
 TEST_F(ScreenTest, DestroyReleasesInReverseOrderOfCreation) {
@@ -104,8 +144,9 @@ TEST_F(ScreenTest, DestroyReleasesInReverseOrderOfCreation) {
   screen.CreateBuffer();
   Calls().clear();
   screen.Destroy();
-  EXPECT_EQ(Calls(), (Lines{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
-                            "SDL_DestroyWindow(window)", "SDL_Quit()"}));
+  Lines want = {"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)"};
+  for (const std::string& call : QuitCalls()) want.push_back(call);
+  EXPECT_EQ(Calls(), want);
   EXPECT_EQ(screen.pixels, nullptr);
 }
 

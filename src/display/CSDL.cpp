@@ -13,6 +13,13 @@
 #include <unistd.h>
 #endif
 
+#if defined(TESSAL2_HAVE_X11)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#endif
+
 CSDL sdl;
 
 namespace {
@@ -22,6 +29,56 @@ namespace {
 volatile std::sig_atomic_t quitSignalled = 0;
 
 extern "C" void OnQuitSignal(int /*signal*/) { quitSignalled = 1; }
+
+// The facade method that was entered last: the one in progress when the
+// window system fails between two of the program's own checks.
+const char* inProgress = "CSDL::Init";
+
+void Entering(const char* name) { inProgress = name; }
+
+// The error line and status 1.  The status is 1 even when standard output is
+// a pipe nobody reads.
+void PrintError(const char* name) {
+#if defined(SIGPIPE)
+  std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone loses the line, not the status
+#endif
+  std::printf("Error in %s : %s\n", name, SDL_GetError());
+}
+
+#if defined(TESSAL2_HAVE_X11)
+// Xlib's own handlers would print several lines on standard error and exit
+// (or, for a lost server, SDL's event pump would).  These print the
+// program's one line instead.  They end the process at once: an exit
+// handler (Mesa's) could talk to the display that has just failed, and
+// Xlib would call the handler again.
+extern "C" int OnXError(Display* display, XErrorEvent* error) {
+  char text[256] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  SDL_SetError("the X server refused request %d.%d: %s", error->request_code, error->minor_code,
+               text);
+  PrintError(inProgress);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+extern "C" int OnXIOError(Display* display) {
+  const int cause = errno;
+  SDL_SetError("the connection to the X server \"%s\" was lost (%s)", DisplayString(display),
+               cause == 0 || cause == EAGAIN ? "closed by the server" : std::strerror(cause));
+  PrintError(inProgress);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+#endif
+
+// After SDL_Init, whose own handler would hand an X error on to Xlib's
+// default.
+void HandleXErrors() {
+#if defined(TESSAL2_HAVE_X11)
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIOError);
+#endif
+}
 
 // A descriptor among 0, 1 and 2 that the program was started without would
 // be taken by the next file SDL opens (the X server's connection, say), and
@@ -67,10 +124,7 @@ bool Named(const char* list, const char* driver) {
 }  // namespace
 
 void CSDL::Fatal(const char* name) {
-#if defined(SIGPIPE)
-  std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone loses the line, not the status
-#endif
-  std::printf("Error in %s : %s\n", name, SDL_GetError());
+  PrintError(name);
   std::exit(1);
 }
 
@@ -87,6 +141,7 @@ void CSDL::Init(Uint32 flags) {
   // none, so SDL listens on the canvas, which never has the focus.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
 #endif
+  Entering("CSDL::Init");
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
   if ((flags & SDL_INIT_VIDEO) == 0) return;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -97,9 +152,38 @@ void CSDL::Init(Uint32 flags) {
         driver, driver);
     Fatal("CSDL::Init");
   }
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  HandleXErrors();
+  // SDL reaches OpenGL on X through GLX, and finds no accelerated renderer
+  // on a server without it, though EGL would give one there.  The library
+  // stays loaded until Quit, so the renderer does not load it again.
+  if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
+      SDL_GL_LoadLibrary(nullptr) != 0) {
+    SDL_QuitSubSystem(flags);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
+    HandleXErrors();
+    SDL_GL_LoadLibrary(nullptr);  // if EGL fails too, the renderer says so
+  }
+}
+
+void CSDL::IgnoreKeys([[maybe_unused]] SDL_Window* window) {
+#if defined(TESSAL2_HAVE_X11)
+  Entering("CSDL::IgnoreKeys");
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  XSelectInput(display, info.info.x11.window,
+               attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
+#endif
 }
 
 void CSDL::Quit() {
+  Entering("CSDL::Quit");
+  SDL_GL_UnloadLibrary();  // Init's load, if it made one; nothing otherwise
   SDL_Quit();
   for (const int signal : {SIGINT, SIGTERM}) {
     // Only the program's own handler goes; an ignored signal stays ignored.
@@ -110,37 +194,52 @@ void CSDL::Quit() {
 }
 
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  Entering("CSDL::CreateWindow");
   SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
   if (window == nullptr) Fatal("CSDL::CreateWindow");
   return window;
 }
 
-void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
+void CSDL::DestroyWindow(SDL_Window* window) {
+  Entering("CSDL::DestroyWindow");
+  SDL_DestroyWindow(window);
+}
 
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+  Entering("CSDL::CreateRenderer");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
   if (renderer == nullptr) Fatal("CSDL::CreateRenderer");
   return renderer;
 }
 
-void CSDL::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
+void CSDL::DestroyRenderer(SDL_Renderer* renderer) {
+  Entering("CSDL::DestroyRenderer");
+  SDL_DestroyRenderer(renderer);
+}
 
 void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  Entering("CSDL::SetRenderDrawColor");
   if (SDL_SetRenderDrawColor(renderer, r, g, b, a) != 0) Fatal("CSDL::SetRenderDrawColor");
 }
 
 void CSDL::RenderClear(SDL_Renderer* renderer) {
+  Entering("CSDL::RenderClear");
   if (SDL_RenderClear(renderer) != 0) Fatal("CSDL::RenderClear");
 }
 
 void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
                       const SDL_Rect* dstrect) {
+  Entering("CSDL::RenderCopy");
   if (SDL_RenderCopy(renderer, texture, srcrect, dstrect) != 0) Fatal("CSDL::RenderCopy");
 }
 
-void CSDL::RenderPresent(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
+void CSDL::RenderPresent(SDL_Renderer* renderer) {
+  Entering("CSDL::RenderPresent");
+  SDL_RenderPresent(renderer);
+}
 
 SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+  Entering("CSDL::CreateTexture");
   SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, w, h);
   if (texture == nullptr) Fatal("CSDL::CreateTexture");
   return texture;
@@ -148,12 +247,17 @@ SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, Uint32 format, int acce
 
 void CSDL::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels,
                          int pitch) {
+  Entering("CSDL::UpdateTexture");
   if (SDL_UpdateTexture(texture, rect, pixels, pitch) != 0) Fatal("CSDL::UpdateTexture");
 }
 
-void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
+void CSDL::DestroyTexture(SDL_Texture* texture) {
+  Entering("CSDL::DestroyTexture");
+  SDL_DestroyTexture(texture);
+}
 
 int CSDL::PollEvent(SDL_Event* event) {
+  Entering("CSDL::PollEvent");
   if (quitSignalled != 0) {
     // What SDL's handlers would queue, without waiting behind the queue.
     quitSignalled = 0;
@@ -174,6 +278,7 @@ void CSDL::CatchQuitSignals() {
 }
 
 int CSDL::PushEvent(SDL_Event* event) {
+  Entering("CSDL::PushEvent");
   const int queued = SDL_PushEvent(event);
   if (queued < 0) Fatal("CSDL::PushEvent");
   return queued;

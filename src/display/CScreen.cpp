@@ -18,6 +18,8 @@ void CScreen::Init(const char* title, int width, int height) {
   window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                             SDL_WINDOW_SHOWN);
   renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  // After the renderer, which may have replaced the window system's window.
+  sdl.IgnoreKeys(window);
   // The window is up: a signal now closes it like the window manager would.
   sdl.CatchQuitSignals();
 }

@@ -1,5 +1,9 @@
 #include "fake_sdl/FakeSdl.h"
 
+// The declarations alone: the fake fills in no window system's details.
+#define SDL_PROTOTYPES_ONLY
+#include <SDL_syswm.h>
+
 #include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
@@ -33,7 +37,13 @@ std::string Name(const void* p) {
   return "ptr";
 }
 
-void Put(std::ostringstream& out, const char* s) { out << '"' << s << '"'; }
+void Put(std::ostringstream& out, const char* s) {
+  if (s == nullptr) {
+    out << "null";
+  } else {
+    out << '"' << s << '"';
+  }
+}
 template <typename T>
 void Put(std::ostringstream& out, T value) {
   if constexpr (std::is_pointer_v<T>) {
@@ -147,6 +157,31 @@ SDL_bool SDL_SetHint(const char* name, const char* value) {
   Enter("SDL_SetHint", name, value);
   State().hints[name] = value;
   return SDL_TRUE;
+}
+
+SDL_bool SDL_GetHintBoolean(const char* name, SDL_bool default_value) {
+  Enter("SDL_GetHintBoolean", name, +default_value);
+  const auto& hints = State().hints;
+  const auto it = hints.find(name);
+  if (it == hints.end()) return default_value;
+  return it->second == "0" || it->second == "false" ? SDL_FALSE : SDL_TRUE;
+}
+
+void SDL_QuitSubSystem(Uint32 flags) { Enter("SDL_QuitSubSystem", flags); }
+
+int SDL_GL_LoadLibrary(const char* path) {
+  Enter("SDL_GL_LoadLibrary", path);
+  return State().glxMissing && State().hints["SDL_VIDEO_X11_FORCE_EGL"] != "1"
+             ? SDL_SetError("GLX is not supported")
+             : 0;
+}
+
+void SDL_GL_UnloadLibrary(void) { Enter("SDL_GL_UnloadLibrary"); }
+
+// The fake has no window system to describe.
+SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* /*info*/) {
+  Enter("SDL_GetWindowWMInfo", window);
+  return SDL_FALSE;
 }
 
 void SDL_SetEventFilter(SDL_EventFilter filter, void* userdata) {

@@ -31,6 +31,8 @@ struct Sdl {
   // The video driver SDL_Init chose, and the hints (or environment
   // variables) SDL_GetHint reports.
   std::string videoDriver = "x11";
+  // An X server without GLX: SDL_GL_LoadLibrary fails unless EGL is asked for.
+  bool glxMissing = false;
   std::map<std::string, std::string> hints;
 
   // The queue; Push adds to it as SDL does, through the event filter and up

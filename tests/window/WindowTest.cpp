@@ -234,6 +234,74 @@ TEST_F(WindowTest, OpensTessal2WindowOfFixedSize640x480AndCloseExits0) {
   EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
 }
 
+// An X server without GLX: SDL's accelerated renderer comes through EGL,
+// and the picture is as exact as through GLX.
+TEST(RealSdl, WithoutGlxItDrawsThroughEglAndShowsTheExactPicture) {
+  XServer server({"-extension", "GLX"});
+  XDisplay x(server.Name());
+  Process::Options options;
+  options.env = {"DISPLAY=" + server.Name()};
+  options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_VIDEO_X11_FORCE_EGL"};
+  options.captureStdout = true;
+  Process program({kProgram}, options);
+  const Window window = x.WaitForWindowOf(program.Pid(), seconds(30));
+  ASSERT_NE(window, None) << "no window; the program " << DescribeStatus(program.Wait(seconds(1)))
+                          << ", printing \"" << program.Stdout() << "\"";
+  x.MovePointer(window, 440, 160);
+  const auto want = reference::WindowPicture(440, 160);
+  int wrong = -1;
+  for (int attempt = 0; attempt < 1500 && wrong != 0; ++attempt) {
+    const auto shown = x.Capture(window, 640, 480);
+    wrong = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) wrong += shown[i] != want[i];
+    if (wrong != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(wrong, 0) << "pixels differing from the picture for the pointer at (440, 160)";
+  x.RequestClose(window);
+  const auto status = program.Wait(seconds(30));
+  EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+}
+
+// Indirect GLX (as over ssh -X) on a server that does not allow it: the
+// server refuses the context, and the program says so in its one line.
+TEST(RealSdl, AnXErrorPrintsTheErrorLineAndExits1) {
+  XServer server;
+  Process::Options options;
+  options.env = {"DISPLAY=" + server.Name(), "LIBGL_ALWAYS_INDIRECT=1"};
+  options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_VIDEO_X11_FORCE_EGL"};
+  options.captureStdout = true;
+  Process program({kProgram}, options);
+  const auto status = program.Wait(seconds(30));
+  EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+  const std::string out = program.Stdout();
+  EXPECT_EQ(OneLineStartingWith(out, "Error in CSDL::"), "");
+  EXPECT_NE(out.find("the X server refused request"), std::string::npos) << out;
+}
+
+// The X server goes away under the running program: status 1 and the one
+// line, not Xlib's message.
+TEST(RealSdl, ALostXServerPrintsTheErrorLineAndExits1) {
+  XServer server;
+  Process::Options options;
+  options.env = {"DISPLAY=" + server.Name()};
+  options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.captureStdout = true;
+  Process program({kProgram}, options);
+  {
+    // The test's own connection is closed before the server goes.
+    XDisplay x(server.Name());
+    ASSERT_NE(x.WaitForWindowOf(program.Pid(), seconds(30)), None);
+  }
+  server.Kill();
+  const auto status = program.Wait(seconds(30));
+  EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+  const std::string out = program.Stdout();
+  EXPECT_EQ(OneLineStartingWith(out, "Error in CSDL::"), "");
+  EXPECT_NE(out.find("the connection to the X server \"" + server.Name() + "\" was lost"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(WindowTest, SigtermAndSigintEndItWithStatus0) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
@@ -415,9 +483,9 @@ TEST_F(WindowTest, ACloseQueuedBehindAFloodStillEndsItWithStatus0) {
 // A burst that the program cannot take as it comes (it is stopped while the
 // burst reaches the X server, so SDL reads it all at once), then a close or
 // a SIGTERM: the program keeps SDL's queue short, so the close waits for no
-// backlog.  (Key taps are fewer: SDL 2.26 looks through every pending X
-// event for a repeat at each key release, which is quadratic in the burst
-// before any event reaches the program.)
+// backlog.  Key taps never reach the program: its window asks for no keys.
+// The motions cost SDL's reading of them, 0.8 s on two idle cores.  (This
+// test runs alone: beside valgrind on two cores it would measure valgrind.)
 TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItPromptly) {
   enum class Burst { kMotions, kKeys };
   const struct {
@@ -426,8 +494,8 @@ TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItPromptly) {
     bool sigterm;
   } cases[] = {{Burst::kMotions, 70000, false},
                {Burst::kMotions, 70000, true},
-               {Burst::kKeys, 2000, false},
-               {Burst::kKeys, 2000, true}};
+               {Burst::kKeys, 20000, false},
+               {Burst::kKeys, 20000, true}};
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.n) +
                              (c.burst == Burst::kMotions ? " motions" : " key taps") +
@@ -453,11 +521,7 @@ TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItPromptly) {
     const double secondsTaken =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
-    // Key taps cost SDL's quadratic look for repeats however short the
-    // program keeps its queue: 1.2 s on two idle cores, 3 s on two busy
-    // cores.  A signal ends it without reading the backlog.
-    const bool sdlScansTheKeys = c.burst == Burst::kKeys && !c.sigterm;
-    EXPECT_LT(secondsTaken, sdlScansTheKeys ? 6.0 : 2.0);
+    EXPECT_LT(secondsTaken, 2.0);
     const TraceCounts n = Count(ReadTrace());
     std::printf("%s: ended after %.2f s, having taken %d motions, %d other events and %d quit\n",
                 what.c_str(), secondsTaken, n.motions, n.others, n.quits);

@@ -8,20 +8,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& extra) {
   int fd[2];
   if (pipe2(fd, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
   Process::Options options;
   options.passFd = fd[1];
-  server_ = std::make_unique<Process>(
-      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
-                               "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-      options);
+  std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fd[1]),
+                                   "-screen",   "0",          "1280x1024x24",
+                                   "-nolisten", "tcp",        "-noreset"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  server_ = std::make_unique<Process>(argv, options);
   close(fd[1]);
   // Xvfb writes its display number once it accepts connections.
   std::string number;
@@ -31,6 +33,11 @@ XServer::XServer() {
   if (number.empty())
     throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
   name_ = ":" + number;
+}
+
+void XServer::Kill() {
+  server_->Signal(SIGKILL);
+  server_->Wait(std::chrono::seconds(10));
 }
 
 namespace {

@@ -12,11 +12,14 @@
 
 #include "window/Process.h"
 
-// An Xvfb server of the test's own, on the first free display number.
+// An Xvfb server of the test's own, on the first free display number, with
+// extra arguments (e.g. "-extension", "GLX").
 class XServer {
  public:
-  XServer();
+  explicit XServer(const std::vector<std::string>& extra = {});
   const std::string& Name() const { return name_; }  // e.g. ":3"
+  // Ends the server at once, as a crash would.
+  void Kill();
 
  private:
   std::unique_ptr<Process> server_;
