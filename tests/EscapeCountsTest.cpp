@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
@@ -333,6 +334,44 @@ TEST_P(KernelTest, FirstRowsAloneGiveThePhasesFirstRows) {
     EXPECT_TRUE(
         std::all_of(part.begin() + n, part.end(), [](std::uint16_t v) { return v == 0xBEEF; }))
         << rows << " rows";
+  }
+}
+
+// The comparison behind the periodicity test, lane by lane: a kernel that
+// took a near miss or one part alone for a repeat would claim escaping
+// pixels, yet no window position may show it.
+TEST_P(KernelTest, IteratesCompareEqualOnlyWhenBothPartsAreTheSameDouble) {
+  if (GetParam() == Isa::kScalar) GTEST_SKIP() << "the loop compares no iterates";
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double near = std::nextafter(0.3, 1.0);  // differs from 0.3 in the low 32 bits only
+  const struct {
+    const char* what;
+    double re, im, re0, im0;
+    bool same;
+  } cases[] = {
+      {"the same", 0.3, -0.7, 0.3, -0.7, true},
+      {"re one ulp apart", near, -0.7, 0.3, -0.7, false},
+      {"im one ulp apart", 0.3, near, 0.3, 0.3, false},
+      {"re equal, im not", 0.3, -0.7, 0.3, 0.7, false},
+      {"im equal, re not", -0.3, -0.7, 0.3, -0.7, false},
+      {"+0 and -0", 0.0, -0.0, -0.0, 0.0, true},
+      {"NaN", nan, 0.5, nan, 0.5, false},
+  };
+  const int lanes = escape::Lanes(GetParam());
+  for (const auto& c : cases) {
+    for (int lane = 0; lane < lanes; ++lane) {
+      SCOPED_TRACE(std::string(c.what) + ", lane " + std::to_string(lane));
+      // The other lanes equal, so that only this lane's bit may be clear.
+      double re[4] = {1, 2, 3, 4}, im[4] = {5, 6, 7, 8}, re0[4] = {1, 2, 3, 4},
+             im0[4] = {5, 6, 7, 8};
+      re[lane] = c.re;
+      im[lane] = c.im;
+      re0[lane] = c.re0;
+      im0[lane] = c.im0;
+      const int all = (1 << lanes) - 1;
+      EXPECT_EQ(escape::SameIterates(GetParam(), re, im, re0, im0),
+                c.same ? all : all & ~(1 << lane));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // its pointer position.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +126,112 @@ TEST(Png, ADamagedFileIsRefused) {
   int width = 0, height = 0;
   EXPECT_FALSE(ReadPng(path, rgb, width, height));
   std::remove(path.c_str());
+}
+
+// A file in the given colour type and bit depth, written by libpng's own
+// writer from packed rows, with an optional palette and transparency.
+bool WriteFormat(const std::string& path, int width, int colorType, int bitDepth,
+                 const std::vector<std::vector<unsigned char>>& rows,
+                 const std::vector<png_color>& palette = {},
+                 const std::vector<unsigned char>& opacity = {}) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<png_bytep> pointers(rows.size());
+  for (std::size_t y = 0; y < rows.size(); ++y) pointers[y] = const_cast<png_bytep>(rows[y].data());
+  bool written = false;
+  if (info != nullptr && !setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp): libpng's way
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(rows.size()),
+                 bitDepth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!opacity.empty())
+      png_set_tRNS(png, info, opacity.data(), static_cast<int>(opacity.size()), nullptr);
+    png_write_info(png, info);
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    written = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  return written;
+}
+
+// Files in the formats other programs write are read as their RGB values:
+// alpha and transparency dropped, grey spread to three channels, palette
+// entries looked up, 16 bits cut to their high byte, 1 bit widened.
+TEST(Png, EveryFormatIsReadAsItsRgbValues) {
+  const struct {
+    const char* what;
+    int width, colorType, bitDepth;
+    std::vector<std::vector<unsigned char>> rows;
+    std::vector<png_color> palette;
+    std::vector<unsigned char> opacity;
+    std::vector<std::uint32_t> want;
+  } cases[] = {
+      {"RGBA",
+       2,
+       PNG_COLOR_TYPE_RGB_ALPHA,
+       8,
+       {{10, 20, 30, 0, 40, 50, 60, 255}, {70, 80, 90, 128, 1, 2, 3, 4}},
+       {},
+       {},
+       {0x0A141E, 0x28323C, 0x46505A, 0x010203}},
+      {"grey and alpha",
+       3,
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       8,
+       {{0, 0, 0x80, 7, 0xFF, 0xFF}},
+       {},
+       {},
+       {0x000000, 0x808080, 0xFFFFFF}},
+      {"palette with transparency",
+       3,
+       PNG_COLOR_TYPE_PALETTE,
+       8,
+       {{2, 0, 1}},
+       {{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}, {0x77, 0x88, 0x99}},
+       {0, 128},
+       {0x778899, 0x112233, 0x445566}},
+      {"16-bit RGB",
+       2,
+       PNG_COLOR_TYPE_RGB,
+       16,
+       {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0x00, 0xFF, 0x80, 0x00}},
+       {},
+       {},
+       {0x12569A, 0xFF0080}},
+      {"16-bit RGBA",
+       1,
+       PNG_COLOR_TYPE_RGB_ALPHA,
+       16,
+       {{0xAB, 0xCD, 0x01, 0x02, 0xFE, 0xDC, 0x00, 0x01}},
+       {},
+       {},
+       {0xAB01FE}},
+      {"1-bit grey",
+       8,
+       PNG_COLOR_TYPE_GRAY,
+       1,
+       {{0xB2}},
+       {},
+       {},
+       {0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0, 0, 0xFFFFFF, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = ::testing::TempDir() + "tessal2-png-format.png";
+    ASSERT_TRUE(WriteFormat(path, c.width, c.colorType, c.bitDepth, c.rows, c.palette, c.opacity));
+    std::vector<std::uint32_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPng(path, rgb, width, height));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, static_cast<int>(c.rows.size()));
+    EXPECT_EQ(rgb, c.want);
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

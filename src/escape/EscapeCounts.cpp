@@ -139,4 +139,41 @@ void Count(Isa isa, const double* re, const double* im, double cr, double ci, st
   }
 }
 
+int Lanes(Isa isa) {
+  switch (isa) {
+    case Isa::kAvx2:
+      return 4;
+    case Isa::kSse2:
+    case Isa::kNeon:
+    case Isa::kWasmSimd:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+int SameIterates(Isa isa, [[maybe_unused]] const double* re, [[maybe_unused]] const double* im,
+                 [[maybe_unused]] const double* re0, [[maybe_unused]] const double* im0) {
+  switch (isa) {
+#if defined(TESSAL2_HAVE_AVX2)
+    case Isa::kAvx2:
+      return SameIteratesAvx2(re, im, re0, im0);
+#endif
+#if defined(TESSAL2_HAVE_SSE2)
+    case Isa::kSse2:
+      return SameIteratesSse2(re, im, re0, im0);
+#endif
+#if defined(TESSAL2_HAVE_NEON)
+    case Isa::kNeon:
+      return SameIteratesNeon(re, im, re0, im0);
+#endif
+#if defined(TESSAL2_HAVE_WASM_SIMD)
+    case Isa::kWasmSimd:
+      return SameIteratesWasmSimd(re, im, re0, im0);
+#endif
+    default:
+      return 0;
+  }
+}
+
 }  // namespace escape

@@ -48,4 +48,14 @@ void CountNeon(const double* re, const double* im, int rows, double cr, double c
 void CountWasmSimd(const double* re, const double* im, int rows, double cr, double ci,
                    std::uint16_t* counts, const Trap* trap);
 
+// The vector kernels' comparison of iterates (see EscapeCountsSimd.inl), for
+// the tests: bit j set where re[j] == re0[j] and im[j] == im0[j], over
+// Lanes(isa) lanes.  Only for a vector instruction set that is Supported.
+int Lanes(Isa isa);
+int SameIterates(Isa isa, const double* re, const double* im, const double* re0, const double* im0);
+int SameIteratesSse2(const double* re, const double* im, const double* re0, const double* im0);
+int SameIteratesAvx2(const double* re, const double* im, const double* re0, const double* im0);
+int SameIteratesNeon(const double* re, const double* im, const double* re0, const double* im0);
+int SameIteratesWasmSimd(const double* re, const double* im, const double* re0, const double* im0);
+
 }  // namespace escape

@@ -46,3 +46,8 @@ void escape::CountAvx2(const double* re, const double* im, int rows, double cr, 
                        std::uint16_t* counts, const Trap* trap) {
   CountAll<Avx2>(re, im, rows, cr, ci, counts, trap);
 }
+
+int escape::SameIteratesAvx2(const double* re, const double* im, const double* re0,
+                             const double* im0) {
+  return SameLanes<Avx2>(re, im, re0, im0);
+}

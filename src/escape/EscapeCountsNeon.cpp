@@ -51,3 +51,8 @@ void escape::CountNeon(const double* re, const double* im, int rows, double cr, 
                        std::uint16_t* counts, const Trap* trap) {
   CountAll<Neon>(re, im, rows, cr, ci, counts, trap);
 }
+
+int escape::SameIteratesNeon(const double* re, const double* im, const double* re0,
+                             const double* im0) {
+  return SameLanes<Neon>(re, im, re0, im0);
+}

@@ -86,6 +86,13 @@ inline typename V::D Step(typename V::D& re, typename V::D& im, typename V::D cR
   return V::Add(x2, y2);
 }
 
+// Bit j set where lane j of (re, im) equals lane j of (re0, im0) in both
+// parts, == as IEEE doubles: the periodicity test's comparison.
+template <class V>
+inline int SameLanes(const double* re, const double* im, const double* re0, const double* im0) {
+  return V::Bits(V::And(V::Equal(V::Load(re), V::Load(re0)), V::Equal(V::Load(im), V::Load(im0))));
+}
+
 // One counted step of every vector: inside receives its test, and n counts it.
 template <class V, std::size_t... K>
 inline void CountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)[sizeof...(K)],
@@ -244,8 +251,7 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
       // Back, after a block inside, at the block's start: periodic, so inside
       // for ever (see the top of this file).
       const int periodic =
-          V::Bits(V::And(V::Equal(zr, V::Load(re + base)), V::Equal(zi, V::Load(im + base)))) &
-          ~escaped;
+          SameLanes<V>(endRe + base, endIm + base, re + base, im + base) & ~escaped;
       // Inside all along and now in the trap: inside for ever (Trap.cpp).
       int trapped = 0;
       for (int k = 0; k < discs; ++k) {

@@ -43,3 +43,8 @@ void escape::CountSse2(const double* re, const double* im, int rows, double cr, 
                        std::uint16_t* counts, const Trap* trap) {
   CountAll<Sse2>(re, im, rows, cr, ci, counts, trap);
 }
+
+int escape::SameIteratesSse2(const double* re, const double* im, const double* re0,
+                             const double* im0) {
+  return SameLanes<Sse2>(re, im, re0, im0);
+}

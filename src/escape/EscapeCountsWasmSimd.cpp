@@ -47,3 +47,8 @@ void escape::CountWasmSimd(const double* re, const double* im, int rows, double 
                            std::uint16_t* counts, const Trap* trap) {
   CountAll<WasmSimd>(re, im, rows, cr, ci, counts, trap);
 }
+
+int escape::SameIteratesWasmSimd(const double* re, const double* im, const double* re0,
+                                 const double* im0) {
+  return SameLanes<WasmSimd>(re, im, re0, im0);
+}

@@ -494,8 +494,8 @@ TEST_F(WindowTest, ACloseOrSigtermAfterABurstEndsItPromptly) {
     bool sigterm;
   } cases[] = {{Burst::kMotions, 70000, false},
                {Burst::kMotions, 70000, true},
-               {Burst::kKeys, 20000, false},
-               {Burst::kKeys, 20000, true}};
+               {Burst::kKeys, 40000, false},
+               {Burst::kKeys, 40000, true}};
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.n) +
                              (c.burst == Burst::kMotions ? " motions" : " key taps") +
