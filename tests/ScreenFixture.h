@@ -39,7 +39,7 @@ class FakeSdlTest : public ::testing::Test {
         "SDL_SetEventFilter(ptr, ptr)",
         "SDL_CreateWindow(\"" + title + "\", 536805376, 536805376, 640, 480, 4)",
         "SDL_CreateRenderer(window, -1, 2)"};
-#if defined(TESSAL2_HAVE_X11)
+#if defined(TESSAL2_HAVE_X11) || defined(TESSAL2_HAVE_WAYLAND)
     calls.emplace_back("SDL_GetWindowWMInfo(window)");
 #endif
     return calls;

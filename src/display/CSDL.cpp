@@ -3,21 +3,28 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
-#if defined(TESSAL2_HAVE_X11)
+#if defined(TESSAL2_HAVE_X11) || defined(TESSAL2_HAVE_WAYLAND)
 #include <SDL_syswm.h>
+#endif
+#if defined(TESSAL2_HAVE_X11)
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#endif
+#if defined(TESSAL2_HAVE_WAYLAND)
+#include <wayland-client.h>
 #endif
 
 CSDL sdl;
@@ -121,6 +128,50 @@ bool Named(const char* list, const char* driver) {
   }
 }
 
+#if defined(TESSAL2_HAVE_WAYLAND)
+// The compositor's connection once the window is up on Wayland.  SDL turns
+// its loss into a quit, as if the user had closed the window.
+wl_display* waylandDisplay = nullptr;
+
+// Whether SDL_Init tries Wayland first: when SDL_VIDEODRIVER names it
+// first, or when there is no X display (SDL tries X11 before Wayland).
+bool WaylandFirst() {
+  const char* drivers = std::getenv("SDL_VIDEODRIVER");
+  if (drivers != nullptr && *drivers != '\0') {
+    const std::size_t length = std::strcspn(drivers, ",");
+    return length == 7 && Named(std::string(drivers, length).c_str(), "wayland");
+  }
+  const char* display = std::getenv("DISPLAY");
+  return display == nullptr || *display == '\0';
+}
+
+// Whether the compositor that SDL would connect to offers an input seat,
+// without which SDL 2.26 crashes in SDL_Init.  True where none answers, or
+// where libwayland would only complain that it has nowhere to look: SDL
+// then fails with its own words.
+bool WaylandHasSeat() {
+  const char* socket = std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr &&
+      (socket == nullptr || socket[0] != '/'))
+    return true;
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return true;
+  bool seat = false;
+  static const wl_registry_listener listener = {
+      [](void* data, wl_registry* /*registry*/, std::uint32_t /*name*/, const char* interface,
+         std::uint32_t /*version*/) {
+        if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+      },
+      [](void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}};
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &seat);
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return seat || !answered;
+}
+#endif
+
 }  // namespace
 
 void CSDL::Fatal(const char* name) {
@@ -142,6 +193,14 @@ void CSDL::Init(Uint32 flags) {
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
 #endif
   Entering("CSDL::Init");
+#if defined(TESSAL2_HAVE_WAYLAND)
+  if ((flags & SDL_INIT_VIDEO) != 0 && WaylandFirst() && !WaylandHasSeat()) {
+    SDL_SetError(
+        "the Wayland compositor offers no input seat, without which SDL cannot start; an X "
+        "display (DISPLAY) or a compositor with a keyboard or pointer can show the window");
+    Fatal("CSDL::Init");
+  }
+#endif
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");
   if ((flags & SDL_INIT_VIDEO) == 0) return;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -167,12 +226,20 @@ void CSDL::Init(Uint32 flags) {
   }
 }
 
-void CSDL::IgnoreKeys([[maybe_unused]] SDL_Window* window) {
-#if defined(TESSAL2_HAVE_X11)
-  Entering("CSDL::IgnoreKeys");
+void CSDL::WatchDisplay([[maybe_unused]] SDL_Window* window) {
+#if defined(TESSAL2_HAVE_X11) || defined(TESSAL2_HAVE_WAYLAND)
+  Entering("CSDL::WatchDisplay");
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+#endif
+#if defined(TESSAL2_HAVE_WAYLAND)
+  if (info.subsystem == SDL_SYSWM_WAYLAND) waylandDisplay = info.info.wl.display;
+#endif
+#if defined(TESSAL2_HAVE_X11)
+  if (info.subsystem != SDL_SYSWM_X11) return;
+  // SDL 2.26 looks through every pending X event at each key release, so a
+  // burst of keys would delay a close by seconds; the program reads none.
   Display* display = info.info.x11.display;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
@@ -183,6 +250,9 @@ void CSDL::IgnoreKeys([[maybe_unused]] SDL_Window* window) {
 
 void CSDL::Quit() {
   Entering("CSDL::Quit");
+#if defined(TESSAL2_HAVE_WAYLAND)
+  waylandDisplay = nullptr;  // SDL closes it
+#endif
   SDL_GL_UnloadLibrary();  // Init's load, if it made one; nothing otherwise
   SDL_Quit();
   for (const int signal : {SIGINT, SIGTERM}) {
@@ -265,7 +335,16 @@ int CSDL::PollEvent(SDL_Event* event) {
     event->type = SDL_QUIT;
     return 1;
   }
-  return SDL_PollEvent(event);
+  const int taken = SDL_PollEvent(event);
+#if defined(TESSAL2_HAVE_WAYLAND)
+  if (taken == 1 && event->type == SDL_QUIT && waylandDisplay != nullptr &&
+      wl_display_get_error(waylandDisplay) != 0) {
+    SDL_SetError("the connection to the Wayland compositor was lost (%s)",
+                 std::strerror(wl_display_get_error(waylandDisplay)));
+    Fatal("CSDL::PollEvent");
+  }
+#endif
+  return taken;
 }
 
 void CSDL::CatchQuitSignals() {

@@ -13,7 +13,8 @@ class CSDL {
   // opened, unless SDL_VIDEODRIVER names it.
   // On X11 without GLX, SDL's accelerated renderers are reached through
   // EGL.  From here on, a failing or lost X display is also a failure of the
-  // facade method in progress.
+  // facade method in progress.  A Wayland compositor without an input seat
+  // is refused before SDL starts (SDL 2.26 would crash).
   void Init(Uint32 flags);
   void Quit();
   SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
@@ -41,10 +42,11 @@ class CSDL {
   // quit request (as SDL's own handlers make them), taken by PollEvent.
   // Before, from Init on, they end the process as by default.
   void CatchQuitSignals();
-  // Not an SDL function: the window system sends the window no keys, which
-  // the program does not read (SDL 2.26 looks through every pending X event
-  // at each key release, so a burst of keys would delay a close by seconds).
-  void IgnoreKeys(SDL_Window* window);
+  // Not an SDL function, for the window once it has its renderer: under
+  // X11 the window system sends it no keys, which the program does not read;
+  // under Wayland, PollEvent tells the compositor's loss (which SDL reports
+  // as a quit) from a close, and fails.
+  void WatchDisplay(SDL_Window* window);
 
  private:
   // Prints "Error in <name> : <SDL's error text>" and exits with status 1,

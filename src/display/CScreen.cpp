@@ -19,7 +19,7 @@ void CScreen::Init(const char* title, int width, int height) {
                             SDL_WINDOW_SHOWN);
   renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   // After the renderer, which may have replaced the window system's window.
-  sdl.IgnoreKeys(window);
+  sdl.WatchDisplay(window);
   // The window is up: a signal now closes it like the window manager would.
   sdl.CatchQuitSignals();
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -300,6 +301,109 @@ TEST(RealSdl, ALostXServerPrintsTheErrorLineAndExits1) {
   EXPECT_NE(out.find("the connection to the X server \"" + server.Name() + "\" was lost"),
             std::string::npos)
       << out;
+}
+
+// A weston compositor of the test's own, on a socket in a private runtime
+// folder: headless (no input seat), or in a window of an X server (with the
+// X server's pointer and keyboard as its seat).
+class Weston {
+ public:
+  explicit Weston(const std::string& xDisplay = "") {
+    char folder[] = "/tmp/tessal2-wayland-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    runtime_ = folder;
+    Process::Options options;
+    options.env = {"XDG_RUNTIME_DIR=" + runtime_};
+    if (xDisplay.empty()) {
+      options.unsetEnv = {"DISPLAY"};
+    } else {
+      options.env.push_back("DISPLAY=" + xDisplay);
+    }
+    server_ = std::make_unique<Process>(
+        std::vector<std::string>{
+            "weston",
+            xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+            "--socket=tessal2", "--idle-time=0"},
+        options);
+    const std::string socket = runtime_ + "/tessal2";
+    for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0 && server_->Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ready_ = access(socket.c_str(), F_OK) == 0;
+  }
+  ~Weston() {
+    server_.reset();
+    std::error_code ignored;
+    if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ignored);
+  }
+  Weston(const Weston&) = delete;
+  Weston& operator=(const Weston&) = delete;
+
+  bool Ready() const { return ready_; }
+  void Kill() {
+    server_->Signal(SIGKILL);
+    server_->Wait(seconds(10));
+  }
+  // The program's options for showing its window here and nowhere else.
+  Process::Options ForProgram() const {
+    Process::Options options;
+    options.env = {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=tessal2"};
+    options.unsetEnv = {"DISPLAY", "SDL_VIDEODRIVER"};
+    options.captureStdout = true;
+    return options;
+  }
+
+ private:
+  std::string runtime_;
+  std::unique_ptr<Process> server_;
+  bool ready_ = false;
+};
+
+bool HaveWeston() { return std::system("command -v weston >/dev/null 2>&1") == 0; }
+
+// SDL 2.26 would crash in SDL_Init under a compositor without a seat.
+TEST(RealSdl, UnderAWaylandCompositorWithoutASeatPrintsTheErrorLineAndExits1) {
+  if (!HaveWeston()) GTEST_SKIP() << "weston is not installed";
+  Weston weston;
+  ASSERT_TRUE(weston.Ready()) << "weston did not start";
+  Process program({kProgram}, weston.ForProgram());
+  const auto status = program.Wait(seconds(30));
+  EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+  EXPECT_EQ(
+      OneLineStartingWith(program.Stdout(),
+                          "Error in CSDL::Init : the Wayland compositor offers no input seat"),
+      "");
+}
+
+// Under Wayland, SDL reports a lost compositor as a quit: the program tells
+// it from a quit request, which still ends it with status 0.
+TEST(RealSdl, ALostWaylandCompositorPrintsTheErrorLineAndExits1) {
+  if (!HaveWeston()) GTEST_SKIP() << "weston is not installed";
+  XServer server;
+  for (const bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "the compositor killed" : "SIGTERM");
+    Weston weston(server.Name());
+    ASSERT_TRUE(weston.Ready()) << "weston did not start";
+    Process program({kProgram}, weston.ForProgram());
+    // Drawing for a while: the window is up.
+    ASSERT_FALSE(program.Wait(seconds(2))) << "the program ended: " << program.Stdout();
+    if (lost) {
+      weston.Kill();
+    } else {
+      program.Signal(SIGTERM);
+    }
+    const auto status = program.Wait(seconds(30));
+    const std::string out = program.Stdout();
+    if (lost) {
+      EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+      EXPECT_EQ(
+          OneLineStartingWith(
+              out, "Error in CSDL::PollEvent : the connection to the Wayland compositor was lost"),
+          "");
+    } else {
+      EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+      EXPECT_EQ(out, "");
+    }
+  }
 }
 
 TEST_F(WindowTest, SigtermAndSigintEndItWithStatus0) {
