@@ -37,6 +37,11 @@ struct Neon {
   static I SetI(std::int64_t v) { return vdupq_n_s64(v); }
   static I AddI(I a, I b) { return vaddq_s64(a, b); }
   static int Bits(D mask) { return SignBits(vreinterpretq_u64_f64(mask)); }
+  // The lanes' counts (0..256) as two 16-bit values.
+  static void StoreCounts(std::uint16_t* p, I n) {
+    p[0] = static_cast<std::uint16_t>(vgetq_lane_s64(n, 0));
+    p[1] = static_cast<std::uint16_t>(vgetq_lane_s64(n, 1));
+  }
   static int HighBits(I n) { return SignBits(vreinterpretq_u64_s64(vshlq_n_s64(n, 55))); }
   static int SignBits(uint64x2_t v) {
     return static_cast<int>(vgetq_lane_u64(v, 0) >> 63 | (vgetq_lane_u64(v, 1) >> 63) << 1);

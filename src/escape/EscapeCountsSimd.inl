@@ -2,11 +2,11 @@
 // inside an anonymous namespace, after defining the lane operations V:
 //
 //   V::D, V::I        kLanes doubles, kLanes 64-bit integers
-//   Load, Store, LoadI, StoreI, Set, Add, Sub, Mul, NotAbove (a <= b as a
-//   lane mask), Equal (a == b as a lane mask), And (of two masks), TwiceAdd(t, c) = 2t + c rounded
-//   once (2t is exact, so this equals the rounded t + t, then + c), ZeroI, CountIf (adds 1 where
-//   the mask is set), SetI, AddI, Bits (the mask's lanes as bits), HighBits (bit 8 of each integer
-//   lane, as bits), and kAlternateTwiceAdd (below)
+//   Load, Store, LoadI, StoreI, StoreCounts (the integers, 0..256, as 16-bit values), Set, Add,
+//   Sub, Mul, NotAbove (a <= b as a lane mask), Equal (a == b as a lane mask), And (of two masks),
+//   TwiceAdd(t, c) = 2t + c rounded once (2t is exact, so this equals the rounded t + t, then + c),
+//   ZeroI, CountIf (adds 1 where the mask is set), SetI, AddI, Bits (the mask's lanes as bits),
+//   HighBits (bit 8 of each integer lane, as bits), and kAlternateTwiceAdd (below)
 //
 // Each step is the scalar loop's arithmetic, lane by lane: x2 = re * re,
 // y2 = im * im and t = im * re, rounded; the test x2 + y2 <= 16; then
@@ -114,11 +114,12 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 }
 
 // kFirst counted steps of a group of vectors from (re, im), fewer if all
-// its lanes escape.  The iterates and counts go to the lane arrays; gives
-// the lanes still inside, as bits.
+// its lanes escape.  Gives the lanes still inside, as bits.  If there are
+// none (most groups of a light picture), the counts are final and go to
+// counts; else the iterates and counts go to the lane arrays.
 template <class V, std::size_t... K>
 inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V::D cIm,
-                      double* laneRe, double* laneIm, std::int64_t* laneN,
+                      std::uint16_t* counts, double* laneRe, double* laneIm, std::int64_t* laneN,
                       std::index_sequence<K...> vectors) {
   constexpr int kLanes = V::kLanes;
   typename V::D zr[] = {V::Load(re + K * kLanes)...};
@@ -147,6 +148,10 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
 #pragma GCC unroll 8
     for (int s = 0; s < kCheck; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
     insideBits = still();
+  }
+  if (insideBits == 0) {
+    (V::StoreCounts(counts + K * kLanes, n[K]), ...);
+    return 0;
   }
   (V::Store(laneRe + K * kLanes, zr[K]), ...);
   (V::Store(laneIm + K * kLanes, zi[K]), ...);
@@ -309,13 +314,10 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
   alignas(32) std::int64_t laneN[kGroup];
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < escape::kColumns; col += kGroup) {
-      const int insideBits = FirstSteps<V>(re + col, im[row], cRe, cIm, laneRe, laneIm, laneN,
-                                           std::make_index_sequence<kVectors>());
       const int first = row * escape::kColumns + col;
-      if (insideBits == 0) {  // the common case of a light picture: no survivor
-        for (int j = 0; j < kGroup; ++j) counts[first + j] = static_cast<std::uint16_t>(laneN[j]);
-        continue;
-      }
+      const int insideBits = FirstSteps<V>(re + col, im[row], cRe, cIm, counts + first, laneRe,
+                                           laneIm, laneN, std::make_index_sequence<kVectors>());
+      if (insideBits == 0) continue;  // no survivor: the counts are stored
       for (int j = 0; j < kGroup; ++j) {
         if ((insideBits >> j & 1) && trapped(laneRe[j], laneIm[j])) {
           counts[first + j] = escape::kMaxSteps;  // inside for ever (Trap.cpp)

@@ -36,6 +36,11 @@ struct WasmSimd {
   static I SetI(std::int64_t v) { return wasm_i64x2_splat(v); }
   static I AddI(I a, I b) { return wasm_i64x2_add(a, b); }
   static int Bits(D mask) { return static_cast<int>(wasm_i64x2_bitmask(mask)); }
+  // The lanes' counts (0..256) as two 16-bit values.
+  static void StoreCounts(std::uint16_t* p, I n) {
+    p[0] = static_cast<std::uint16_t>(wasm_i64x2_extract_lane(n, 0));
+    p[1] = static_cast<std::uint16_t>(wasm_i64x2_extract_lane(n, 1));
+  }
   static int HighBits(I n) { return static_cast<int>(wasm_i64x2_bitmask(wasm_i64x2_shl(n, 55))); }
 };
 

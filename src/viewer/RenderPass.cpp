@@ -1,5 +1,6 @@
 #include "viewer/RenderPass.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "display/CScreen.h"
@@ -23,9 +24,11 @@ CColor Colour(int steps, const CColor* palette) {
 void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
   const std::uint16_t* counts = escape::PhaseCounts(phaseX, phaseY, c);
   // The colour of every count, 256 included, so that colouring is a lookup
-  // without a branch to mispredict at the set's boundary.
+  // without a branch to mispredict at the set's boundary; one copy of the
+  // palette, a kilobyte.
   CColor colours[escape::kMaxSteps + 1];
-  for (int i = 0; i <= escape::kMaxSteps; ++i) colours[i] = Colour(i, palette);
+  std::copy(palette, palette + escape::kMaxSteps, colours);
+  colours[escape::kMaxSteps] = Colour(escape::kMaxSteps, palette);
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kColumns; ++col)
       screen.SetPixel(phaseX + kCell * col, phaseY + kCell * row,
