@@ -93,6 +93,19 @@ inline int SameLanes(const double* re, const double* im, const double* re0, cons
   return V::Bits(V::And(V::Equal(V::Load(re), V::Load(re0)), V::Equal(V::Load(im), V::Load(im0))));
 }
 
+// Bit j set where lane j of (zr, zi) passes the lanes' test of one of the
+// trap's discs (Trap.h): inside for ever, if it has not escaped.
+template <class V>
+inline int TrappedLanes(typename V::D zr, typename V::D zi, const escape::Trap* trap) {
+  int trapped = 0;
+  for (int k = 0; k < trap->discs; ++k) {
+    const typename V::D dx = V::Sub(zr, V::Set(trap->re[k]));
+    const typename V::D dy = V::Sub(zi, V::Set(trap->im[k]));
+    trapped |= V::Bits(V::NotAbove(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Set(trap->test[k])));
+  }
+  return trapped;
+}
+
 // One counted step of every vector: inside receives its test, and n counts it.
 template <class V, std::size_t... K>
 inline void CountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)[sizeof...(K)],
@@ -114,13 +127,14 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 }
 
 // kFirst counted steps of a group of vectors from (re, im), fewer if all
-// its lanes escape.  Gives the lanes still inside, as bits.  If there are
-// none (most groups of a light picture), the counts are final and go to
-// counts; else the iterates and counts go to the lane arrays.
+// its lanes escape or enter the trap (which the caller then finds them in).
+// Gives the lanes still inside, as bits.  If there are none (most groups of
+// a light picture), the counts are final and go to counts; else the
+// iterates and counts go to the lane arrays.
 template <class V, std::size_t... K>
 inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V::D cIm,
-                      std::uint16_t* counts, double* laneRe, double* laneIm, std::int64_t* laneN,
-                      std::index_sequence<K...> vectors) {
+                      const escape::Trap* trap, std::uint16_t* counts, double* laneRe,
+                      double* laneIm, std::int64_t* laneN, std::index_sequence<K...> vectors) {
   constexpr int kLanes = V::kLanes;
   typename V::D zr[] = {V::Load(re + K * kLanes)...};
   typename V::D zi[] = {(static_cast<void>(K), V::Set(im))...};
@@ -136,15 +150,21 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
             (V::Bits(V::NotAbove(V::Add(V::Mul(zr[K], zr[K]), V::Mul(zi[K], zi[K])), limit))
              << K * kLanes));
   };
+  // Of those, the lanes outside the trap, which need more steps.  Where the
+  // cycle attracts, most of the interior is trapped within a few steps.
+  const auto open = [&](int insideBits) {
+    if (insideBits == 0 || trap == nullptr || trap->discs == 0) return insideBits;
+    return insideBits & ~(0 | ... | (TrappedLanes<V>(zr[K], zi[K], trap) << K * kLanes));
+  };
   int insideBits = 0;
   int step = 0;
   for (const int chunk : {2, 1, 1}) {
     for (int s = 0; s < chunk; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
     step += chunk;
     insideBits = still();
-    if (insideBits == 0) break;
+    if (open(insideBits) == 0) break;
   }
-  for (; insideBits != 0 && step < kFirst; step += kCheck) {
+  for (; open(insideBits) != 0 && step < kFirst; step += kCheck) {
 #pragma GCC unroll 8
     for (int s = 0; s < kCheck; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
     insideBits = still();
@@ -258,13 +278,7 @@ void RunSurvivors(const int* survivor, const double* survivorRe, const double* s
       const int periodic =
           SameLanes<V>(endRe + base, endIm + base, re + base, im + base) & ~escaped;
       // Inside all along and now in the trap: inside for ever (Trap.cpp).
-      int trapped = 0;
-      for (int k = 0; k < discs; ++k) {
-        const typename V::D dx = V::Sub(zr, V::Set(trap->re[k]));
-        const typename V::D dy = V::Sub(zi, V::Set(trap->im[k]));
-        trapped |=
-            V::Bits(V::NotAbove(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Set(trap->test[k])));
-      }
+      const int trapped = discs > 0 ? TrappedLanes<V>(zr, zi, trap) : 0;
       const int forever = (periodic | trapped) & ~escaped;
       V::Store(re + base, zr);  // the next block's start
       V::Store(im + base, zi);
@@ -315,8 +329,9 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < escape::kColumns; col += kGroup) {
       const int first = row * escape::kColumns + col;
-      const int insideBits = FirstSteps<V>(re + col, im[row], cRe, cIm, counts + first, laneRe,
-                                           laneIm, laneN, std::make_index_sequence<kVectors>());
+      const int insideBits =
+          FirstSteps<V>(re + col, im[row], cRe, cIm, trap, counts + first, laneRe, laneIm, laneN,
+                        std::make_index_sequence<kVectors>());
       if (insideBits == 0) continue;  // no survivor: the counts are stored
       for (int j = 0; j < kGroup; ++j) {
         if ((insideBits >> j & 1) && trapped(laneRe[j], laneIm[j])) {
