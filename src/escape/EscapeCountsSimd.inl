@@ -49,12 +49,12 @@
 
 constexpr int kVectors = 4;  // vectors in flight in the fixed groups
 constexpr int kWide = 6;     // and in the refilled lanes
-constexpr int kCheck = 4;    // steps between looks at the lanes in fixed groups
+constexpr int kCheck = 4;    // steps between looks for the trap in fixed groups
 constexpr int kFirst = 16;   // steps in fixed groups
 constexpr int kLong = 24;    // steps between looks at the refilled lanes
 constexpr int kPart = 8;     // steps between saved iterates in a block
 constexpr int kParts = kLong / kPart;
-static_assert((kFirst - 4) % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0 &&
+static_assert(kFirst % kCheck == 0 && (escape::kMaxSteps - kFirst) % kLong == 0 &&
                   kLong % kPart == 0,
               "whole blocks of steps");
 
@@ -106,18 +106,6 @@ inline int TrappedLanes(typename V::D zr, typename V::D zi, const escape::Trap* 
   return trapped;
 }
 
-// One counted step of every vector: inside receives its test, and n counts it.
-template <class V, std::size_t... K>
-inline void CountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)[sizeof...(K)],
-                        typename V::I (&n)[sizeof...(K)], typename V::D (&inside)[sizeof...(K)],
-                        typename V::D cRe, typename V::D cIm,
-                        std::index_sequence<K...> /*vectors*/) {
-  const typename V::D limit = V::Set(16.0);
-  ((inside[K] = V::NotAbove(Step<V, Fused<V>(K)>(re[K], im[K], cRe, cIm), limit),
-    n[K] = V::CountIf(n[K], inside[K])),
-   ...);
-}
-
 // One step of every vector without the test.
 template <class V, std::size_t... K>
 inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)[sizeof...(K)],
@@ -134,7 +122,7 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 template <class V, std::size_t... K>
 inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V::D cIm,
                       const escape::Trap* trap, std::uint16_t* counts, double* laneRe,
-                      double* laneIm, std::int64_t* laneN, std::index_sequence<K...> vectors) {
+                      double* laneIm, std::int64_t* laneN, std::index_sequence<K...> /*vectors*/) {
   constexpr int kLanes = V::kLanes;
   typename V::D zr[] = {V::Load(re + K * kLanes)...};
   typename V::D zi[] = {(static_cast<void>(K), V::Set(im))...};
@@ -144,7 +132,8 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   // The lanes whose current iterate is inside: by finality the others'
   // counts are final, so a group whose lanes all escaped is done.  Most
   // pixels of a light picture escape within two or three steps, so the
-  // first looks come early: after 2, 3 and 4 steps, then every kCheck.
+  // group looks after every step: the test of the current iterate is the
+  // start of the next step, and a look is only the test's bits.
   const auto still = [&] {
     return (0 | ... |
             (V::Bits(V::NotAbove(V::Add(V::Mul(zr[K], zr[K]), V::Mul(zi[K], zi[K])), limit))
@@ -153,22 +142,28 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   // Of those, the lanes outside the trap, which need more steps.  Where the
   // cycle attracts, most of the interior is trapped within a few steps.
   const auto open = [&](int insideBits) {
-    if (insideBits == 0 || trap == nullptr || trap->discs == 0) return insideBits;
+    if (trap == nullptr || trap->discs == 0) return insideBits;
     return insideBits & ~(0 | ... | (TrappedLanes<V>(zr[K], zi[K], trap) << K * kLanes));
   };
   int insideBits = 0;
   int step = 0;
-  for (const int chunk : {2, 1, 1}) {
-    for (int s = 0; s < chunk; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
-    step += chunk;
-    insideBits = still();
-    if (open(insideBits) == 0) break;
+#pragma GCC unroll 16
+  for (; step < kFirst; ++step) {
+    // The counted test of z_step (as Step does it), then the step.
+    const typename V::D x2[] = {V::Mul(zr[K], zr[K])...};
+    const typename V::D y2[] = {V::Mul(zi[K], zi[K])...};
+    ((inside[K] = V::NotAbove(V::Add(x2[K], y2[K]), limit), n[K] = V::CountIf(n[K], inside[K])),
+     ...);
+    if (step > 0) {  // z_0 lies in the window, inside
+      insideBits = (0 | ... | (V::Bits(inside[K]) << K * kLanes));
+      if (insideBits == 0) break;
+      if ((step <= 4 || step % kCheck == 0) && open(insideBits) == 0) break;
+    }
+    const typename V::D t[] = {V::Mul(zi[K], zr[K])...};
+    ((zr[K] = V::Add(V::Sub(x2[K], y2[K]), cRe)), ...);
+    ((zi[K] = Fused<V>(K) ? V::TwiceAdd(t[K], cIm) : V::Add(V::Add(t[K], t[K]), cIm)), ...);
   }
-  for (; open(insideBits) != 0 && step < kFirst; step += kCheck) {
-#pragma GCC unroll 8
-    for (int s = 0; s < kCheck; ++s) CountedStep<V>(zr, zi, n, inside, cRe, cIm, vectors);
-    insideBits = still();
-  }
+  if (step == kFirst) insideBits = still();  // z_kFirst, not counted here
   if (insideBits == 0) {
     (V::StoreCounts(counts + K * kLanes, n[K]), ...);
     return 0;
