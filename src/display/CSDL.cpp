@@ -43,21 +43,20 @@ const char* inProgress = "CSDL::Init";
 
 void Entering(const char* name) { inProgress = name; }
 
-// The error line and status 1.  The status is 1 even when standard output is
-// a pipe nobody reads.
+// The error line.  A reader of standard output that has gone loses the
+// line, and the process still ends with status 1.
 void PrintError(const char* name) {
 #if defined(SIGPIPE)
-  std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone loses the line, not the status
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
   std::printf("Error in %s : %s\n", name, SDL_GetError());
 }
 
 #if defined(TESSAL2_HAVE_X11)
-// Xlib's own handlers would print several lines on standard error and exit
-// (or, for a lost server, SDL's event pump would).  These print the
-// program's one line instead.  They end the process at once: an exit
-// handler (Mesa's) could talk to the display that has just failed, and
-// Xlib would call the handler again.
+// Xlib's default handlers print several lines on standard error and exit;
+// these print the program's one line instead.  They end the process at
+// once: an exit handler (Mesa's) could talk to the display that has just
+// failed, and Xlib would call the handler again.
 extern "C" int OnXError(Display* display, XErrorEvent* error) {
   char text[256] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
