@@ -73,6 +73,16 @@ constexpr bool Fused(std::size_t k) {
   return !V::kAlternateTwiceAdd || k % 2 == 0;
 }
 
+// The second half of a step z -> z * z + c, given x2 = re * re and
+// y2 = im * im from its first half (which the test uses too).
+template <class V, bool kFused = true>
+inline void Advance(typename V::D& re, typename V::D& im, typename V::D x2, typename V::D y2,
+                    typename V::D cRe, typename V::D cIm) {
+  const typename V::D t = V::Mul(im, re);
+  re = V::Add(V::Sub(x2, y2), cRe);
+  im = kFused ? V::TwiceAdd(t, cIm) : V::Add(V::Add(t, t), cIm);
+}
+
 // One step z -> z * z + c of a vector's lanes, as the scalar loop does it;
 // gives the squared magnitude of z before the step, for the test.
 template <class V, bool kFused = true>
@@ -80,9 +90,7 @@ inline typename V::D Step(typename V::D& re, typename V::D& im, typename V::D cR
                           typename V::D cIm) {
   const typename V::D x2 = V::Mul(re, re);
   const typename V::D y2 = V::Mul(im, im);
-  const typename V::D t = V::Mul(im, re);
-  re = V::Add(V::Sub(x2, y2), cRe);
-  im = kFused ? V::TwiceAdd(t, cIm) : V::Add(V::Add(t, t), cIm);
+  Advance<V, kFused>(re, im, x2, y2, cRe, cIm);
   return V::Add(x2, y2);
 }
 
@@ -149,7 +157,7 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   int step = 0;
 #pragma GCC unroll 16
   for (; step < kFirst; ++step) {
-    // The counted test of z_step (as Step does it), then the step.
+    // The counted test of z_step, then the rest of the step.
     const typename V::D x2[] = {V::Mul(zr[K], zr[K])...};
     const typename V::D y2[] = {V::Mul(zi[K], zi[K])...};
     ((inside[K] = V::NotAbove(V::Add(x2[K], y2[K]), limit), n[K] = V::CountIf(n[K], inside[K])),
@@ -159,9 +167,7 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
       if (insideBits == 0) break;
       if ((step <= 4 || step % kCheck == 0) && open(insideBits) == 0) break;
     }
-    const typename V::D t[] = {V::Mul(zi[K], zr[K])...};
-    ((zr[K] = V::Add(V::Sub(x2[K], y2[K]), cRe)), ...);
-    ((zi[K] = Fused<V>(K) ? V::TwiceAdd(t[K], cIm) : V::Add(V::Add(t[K], t[K]), cIm)), ...);
+    (Advance<V, Fused<V>(K)>(zr[K], zi[K], x2[K], y2[K], cRe, cIm), ...);
   }
   if (step == kFirst) insideBits = still();  // z_kFirst, not counted here
   if (insideBits == 0) {
