@@ -337,6 +337,37 @@ TEST_P(KernelTest, FirstRowsAloneGiveThePhasesFirstRows) {
   }
 }
 
+// Starting points that no window position gives: beyond radius 4, where
+// the first test already fails, at 4 exactly, and NaN.  A kernel that took
+// every start as inside, as the window's are, would count them one step.
+TEST_P(KernelTest, StartingPointsBeyondTheWindowGiveTheWrittenCounts) {
+  double re[escape::kColumns], im[escape::kRows];
+  for (int col = 0; col < escape::kColumns; ++col) re[col] = -5 + col * 0.125;  // -5 to 4.875
+  for (int row = 0; row < escape::kRows; ++row) im[row] = -4.5 + row * 0.15;    // -4.5 to 4.35
+  re[1] = std::numeric_limits<double>::quiet_NaN();
+  for (const reference::Point c : {reference::Point{0, 0}, reference::Point{-0.75, 0.1}}) {
+    std::vector<std::uint16_t> got(escape::kPixels);
+    escape::Count(GetParam(), re, im, c.re, c.im, got.data());
+    int wrong = 0;
+    for (int row = 0; row < escape::kRows; ++row)
+      for (int col = 0; col < escape::kColumns; ++col)
+        wrong += got[col + escape::kColumns * row] !=
+                 reference::EscapeSteps(reference::Point{re[col], im[row]}, c);
+    EXPECT_EQ(wrong, 0) << "c = " << c.re << " + " << c.im << "i";
+  }
+  // The window's own range, with one start pushed out to radius 4 exactly
+  // (inside) in the corner.
+  escape::PhasePoints(0, 0, re, im);
+  re[0] = -std::sqrt(16 - im[0] * im[0]);
+  std::vector<std::uint16_t> got(escape::kPixels);
+  escape::Count(GetParam(), re, im, 0.25, 0, got.data());
+  for (int row = 0; row < escape::kRows; ++row)
+    for (int col = 0; col < escape::kColumns; ++col)
+      ASSERT_EQ(got[col + escape::kColumns * row],
+                reference::EscapeSteps(reference::Point{re[col], im[row]}, {0.25, 0}))
+          << "column " << col << ", row " << row;
+}
+
 // The comparison behind the periodicity test, lane by lane: a kernel that
 // took a near miss or one part alone for a repeat would claim escaping
 // pixels, yet no window position may show it.

@@ -17,10 +17,8 @@ struct Point {
 
 inline Point Plane(double x, double y) { return {(x - 320) * 4 / 640, (y - 240) * 4 / 640}; }
 
-// Steps until |z| > 4 for z -> z^2 + c from the plane point of pixel (x, y),
-// at most 256.
-inline int EscapeSteps(int x, int y, Point c) {
-  Point z = Plane(x, y);
+// Steps until |z| > 4 for z -> z^2 + c from z, at most 256.
+inline int EscapeSteps(Point z, Point c) {
   int steps = 0;
   while (z.re * z.re + z.im * z.im <= 16 && steps < 256) {
     const double re = z.re * z.re - z.im * z.im;
@@ -30,6 +28,9 @@ inline int EscapeSteps(int x, int y, Point c) {
   }
   return steps;
 }
+
+// The same from the plane point of pixel (x, y).
+inline int EscapeSteps(int x, int y, Point c) { return EscapeSteps(Plane(x, y), c); }
 
 // The 0xAARRGGBB colour of pixel (x, y) for c.
 inline std::uint32_t Pixel(int x, int y, Point c, const std::uint32_t* palette) {

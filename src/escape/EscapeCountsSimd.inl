@@ -41,13 +41,16 @@
 //
 // Speed: a step's chain of dependent operations (multiply, subtract, add)
 // is 9 cycles long on current x86 cores, so several vectors must be in
-// flight to keep the units busy: four in the fixed groups, six in the
-// uncounted blocks, which run out of line so that their twelve vectors of
-// state have the registers to themselves.  Every array of vectors is
+// flight to keep the units busy: six in the uncounted blocks, which run out
+// of line so that their twelve vectors of state have the registers to
+// themselves.  The fixed groups have two: their state (iterates, counts,
+// masks, the squares) then fits in sixteen registers, and a group of a
+// light picture waits less for its slowest lane.  Four were 1.4 times
+// slower on AVX2 and 1.08 on SSE2, measured over the window's grid of c.  Every array of vectors is
 // written with a fold over its index, never a loop, so that the compiler
 // keeps it in registers.
 
-constexpr int kVectors = 4;  // vectors in flight in the fixed groups
+constexpr int kVectors = 2;  // vectors in flight in the fixed groups
 constexpr int kWide = 6;     // and in the refilled lanes
 constexpr int kCheck = 4;    // steps between looks for the trap in fixed groups
 constexpr int kFirst = 16;   // steps in fixed groups
@@ -123,18 +126,21 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 }
 
 // kFirst counted steps of a group of vectors from (re, im), fewer if all
-// its lanes escape or enter the trap (which the caller then finds them in).
-// Gives the lanes still inside, as bits.  If there are none (most groups of
-// a light picture), the counts are final and go to counts; else the
-// iterates and counts go to the lane arrays.
+// its lanes escape or enter the trap.  z_0 must be inside (CountAll
+// checks): its test is skipped, and the first step squares im once for the
+// whole row.  Gives the lanes still inside, as bits, and of those the ones
+// in the trap as trappedBits.  If none is inside (most groups of a light
+// picture), the counts are final and go to counts; else the iterates and
+// counts go to the lane arrays.
 template <class V, std::size_t... K>
 inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V::D cIm,
                       const escape::Trap* trap, std::uint16_t* counts, double* laneRe,
-                      double* laneIm, std::int64_t* laneN, std::index_sequence<K...> /*vectors*/) {
+                      double* laneIm, std::int64_t* laneN, int& trappedBits,
+                      std::index_sequence<K...> /*vectors*/) {
   constexpr int kLanes = V::kLanes;
   typename V::D zr[] = {V::Load(re + K * kLanes)...};
   typename V::D zi[] = {(static_cast<void>(K), V::Set(im))...};
-  typename V::I n[] = {(static_cast<void>(K), V::ZeroI())...};
+  typename V::I n[] = {(static_cast<void>(K), V::SetI(1))...};
   typename V::D inside[sizeof...(K)];
   const typename V::D limit = V::Set(16.0);
   // The lanes whose current iterate is inside: by finality the others'
@@ -154,7 +160,12 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
     return insideBits & ~(0 | ... | (TrappedLanes<V>(zr[K], zi[K], trap) << K * kLanes));
   };
   int insideBits = 0;
-  int step = 0;
+  {  // z_0 -> z_1, counted already
+    const typename V::D x2[] = {V::Mul(zr[K], zr[K])...};
+    const typename V::D y2 = V::Set(im * im);
+    (Advance<V, Fused<V>(K)>(zr[K], zi[K], x2[K], y2, cRe, cIm), ...);
+  }
+  int step = 1;
 #pragma GCC unroll 16
   for (; step < kFirst; ++step) {
     // The counted test of z_step, then the rest of the step.
@@ -162,11 +173,9 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
     const typename V::D y2[] = {V::Mul(zi[K], zi[K])...};
     ((inside[K] = V::NotAbove(V::Add(x2[K], y2[K]), limit), n[K] = V::CountIf(n[K], inside[K])),
      ...);
-    if (step > 0) {  // z_0 lies in the window, inside
-      insideBits = (0 | ... | (V::Bits(inside[K]) << K * kLanes));
-      if (insideBits == 0) break;
-      if ((step <= 4 || step % kCheck == 0) && open(insideBits) == 0) break;
-    }
+    insideBits = (0 | ... | (V::Bits(inside[K]) << K * kLanes));
+    if (insideBits == 0) break;
+    if ((step <= 4 || step % kCheck == 0) && open(insideBits) == 0) break;
     (Advance<V, Fused<V>(K)>(zr[K], zi[K], x2[K], y2[K], cRe, cIm), ...);
   }
   if (step == kFirst) insideBits = still();  // z_kFirst, not counted here
@@ -174,6 +183,9 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
     (V::StoreCounts(counts + K * kLanes, n[K]), ...);
     return 0;
   }
+  // The inside lanes in the trap.  A lane in the trap stays in it, so the
+  // look that stopped the group found them all.
+  trappedBits = step < kFirst ? insideBits : insideBits & ~open(insideBits);
   (V::Store(laneRe + K * kLanes, zr[K]), ...);
   (V::Store(laneIm + K * kLanes, zi[K]), ...);
   (V::StoreI(laneN + K * kLanes, n[K]), ...);
@@ -322,20 +334,34 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
   double* const survivorIm = scratch.im;
   int survivors = 0;
 
-  const auto trapped = [trap](double zr, double zi) {
-    return trap != nullptr && escape::InTrap(*trap, zr, zi);
-  };
+  // The first steps take z_0 as inside, as every point of the window is
+  // (|z_0|^2 <= 6.25).  Rounding is monotonic, so if the largest squares
+  // sum to at most 16, every point's rounded test passes; any other input
+  // (or a NaN) is counted by the loop.
+  double re2 = 0, im2 = 0;
+  for (int col = 0; col < escape::kColumns; ++col)
+    re2 = re[col] * re[col] <= re2 ? re2 : re[col] * re[col];
+  for (int row = 0; row < rows; ++row) im2 = im[row] * im[row] <= im2 ? im2 : im[row] * im[row];
+  if (!(re2 + im2 <= 16)) {
+    for (int row = 0; row < rows; ++row)
+      for (int col = 0; col < escape::kColumns; ++col)
+        counts[col + escape::kColumns * row] =
+            static_cast<std::uint16_t>(escape::Steps({re[col], im[row]}, {cr, ci}));
+    return;
+  }
+
   alignas(32) double laneRe[kGroup], laneIm[kGroup];
   alignas(32) std::int64_t laneN[kGroup];
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < escape::kColumns; col += kGroup) {
       const int first = row * escape::kColumns + col;
+      int trappedBits = 0;
       const int insideBits =
           FirstSteps<V>(re + col, im[row], cRe, cIm, trap, counts + first, laneRe, laneIm, laneN,
-                        std::make_index_sequence<kVectors>());
+                        trappedBits, std::make_index_sequence<kVectors>());
       if (insideBits == 0) continue;  // no survivor: the counts are stored
       for (int j = 0; j < kGroup; ++j) {
-        if ((insideBits >> j & 1) && trapped(laneRe[j], laneIm[j])) {
+        if (trappedBits >> j & 1) {
           counts[first + j] = escape::kMaxSteps;  // inside for ever (Trap.cpp)
         } else if (insideBits >> j & 1) {
           survivor[survivors] = first + j;

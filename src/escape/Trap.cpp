@@ -32,10 +32,11 @@
 // Finding it.  An attracting cycle attracts the critical orbit, so 0 is
 // iterated until it settles; the first return to within 1e-12 gives the
 // period p, and the discs are centred on p successive iterates.  r_0 is
-// tried from 1/4 down by halves until the chain closes: near a parabolic c
-// (multiplier near 1) only tiny discs close, and beyond 2^-40 none is
-// taken.  A c outside the set, or on a cycle longer than kMaxDiscs, or not
-// settled within the steps, gets none, and the kernels compute as before.
+// tried from 0.9 down by halves until the chain closes: the larger the
+// discs, the sooner the interior's lanes enter them (at c = 0 a disc of
+// 0.9 closes).  Near a parabolic c (multiplier near 1) only tiny discs
+// close, and beyond 0.9 * 2^-40 none is taken.  A c outside the set, or on a cycle longer than
+// kMaxDiscs, or not settled within the steps, gets none, and the kernels compute as before.
 
 #include "escape/Trap.h"
 
@@ -112,10 +113,10 @@ Trap FindTrap(double cr, double ci) {
     candidate.im[k] = z.im;
     z = F(z, cr, ci);
   }
-  for (int halvings = 2; halvings <= 40; ++halvings) {
-    // r_0 = 2^-halvings; each radius the least that the one before needs;
+  for (int halvings = 0; halvings <= 40; ++halvings) {
+    // r_0 = 0.9 * 2^-halvings; each radius the least that the one before needs;
     // the chain closes if the last disc's image fits in the first.
-    candidate.radius[0] = std::ldexp(1.0, -halvings);
+    candidate.radius[0] = std::ldexp(0.9, -halvings);
     for (int k = 1; k < period; ++k) {
       candidate.radius[k] =
           ImageRadius({candidate.re[k - 1], candidate.im[k - 1]}, candidate.radius[k - 1], cr, ci) *
