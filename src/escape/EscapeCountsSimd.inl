@@ -129,10 +129,10 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 // its lanes escape or enter the trap.  z_0 must be inside (CountAll
 // checks): its test is skipped, and the first step squares im once for the
 // whole row.  Gives the lanes still inside, as bits, and of those the ones
-// in the trap as trappedBits.  If none is inside (most groups of a light
-// picture), the counts are final and go to counts; else the iterates and
-// counts go to the lane arrays.
-template <class V, std::size_t... K>
+// in the trap as trappedBits (kHasTrap: trap has discs).  If none is
+// inside (most groups of a light picture), the counts are final and go to
+// counts; else the iterates and counts go to the lane arrays.
+template <class V, bool kHasTrap, std::size_t... K>
 inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V::D cIm,
                       const escape::Trap* trap, std::uint16_t* counts, double* laneRe,
                       double* laneIm, std::int64_t* laneN, int& trappedBits,
@@ -156,7 +156,7 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   // Of those, the lanes outside the trap, which need more steps.  Where the
   // cycle attracts, most of the interior is trapped within a few steps.
   const auto open = [&](int insideBits) {
-    if (trap == nullptr || trap->discs == 0) return insideBits;
+    if (!kHasTrap) return insideBits;
     return insideBits & ~(0 | ... | (TrappedLanes<V>(zr[K], zi[K], trap) << K * kLanes));
   };
   int insideBits = 0;
@@ -352,28 +352,35 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
 
   alignas(32) double laneRe[kGroup], laneIm[kGroup];
   alignas(32) std::int64_t laneN[kGroup];
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < escape::kColumns; col += kGroup) {
-      const int first = row * escape::kColumns + col;
-      int trappedBits = 0;
-      const int insideBits =
-          FirstSteps<V>(re + col, im[row], cRe, cIm, trap, counts + first, laneRe, laneIm, laneN,
-                        trappedBits, std::make_index_sequence<kVectors>());
-      if (insideBits == 0) continue;  // no survivor: the counts are stored
-      for (int j = 0; j < kGroup; ++j) {
-        if (trappedBits >> j & 1) {
-          counts[first + j] = escape::kMaxSteps;  // inside for ever (Trap.cpp)
-        } else if (insideBits >> j & 1) {
-          survivor[survivors] = first + j;
-          survivorRe[survivors] = laneRe[j];
-          survivorIm[survivors] = laneIm[j];
-          ++survivors;
-        } else {
-          counts[first + j] = static_cast<std::uint16_t>(laneN[j]);
+  // Compiled twice, without the trap's looks for a c that has none.
+  const auto groups = [&](auto hasTrap) {
+    for (int row = 0; row < rows; ++row) {
+      for (int col = 0; col < escape::kColumns; col += kGroup) {
+        const int first = row * escape::kColumns + col;
+        int trappedBits = 0;
+        const int insideBits = FirstSteps<V, decltype(hasTrap)::value>(
+            re + col, im[row], cRe, cIm, trap, counts + first, laneRe, laneIm, laneN, trappedBits,
+            std::make_index_sequence<kVectors>());
+        if (insideBits == 0) continue;  // no survivor: the counts are stored
+        for (int j = 0; j < kGroup; ++j) {
+          if (trappedBits >> j & 1) {
+            counts[first + j] = escape::kMaxSteps;  // inside for ever (Trap.cpp)
+          } else if (insideBits >> j & 1) {
+            survivor[survivors] = first + j;
+            survivorRe[survivors] = laneRe[j];
+            survivorIm[survivors] = laneIm[j];
+            ++survivors;
+          } else {
+            counts[first + j] = static_cast<std::uint16_t>(laneN[j]);
+          }
         }
       }
     }
-  }
+  };
+  if (trap != nullptr && trap->discs > 0)
+    groups(std::true_type());
+  else
+    groups(std::false_type());
 
   RunSurvivors<V>(survivor, survivorRe, survivorIm, survivors, cr, ci, trap, counts);
 }

@@ -16,9 +16,10 @@ namespace {
 // y = py + 8 j, whose partners lie in phase ((8 - px) & 7, (8 - py) & 7), at
 // column 79 - i (or 80 - i when px is 0, none for i = 0) and row 59 - j (or
 // 60 - j when py is 0, none for j = 0).  So a phase whose mirror phase was
-// computed for the same c copies its counts, but for the partnerless ones;
-// the four phases that are their own mirrors, (0, 0), (4, 0), (0, 4) and
-// (4, 4), compute their first half of rows and copy the other.
+// computed for the same c gives the mirror's counts, read backwards, when
+// neither px nor py is 0 (pixel k's partner is pixel 4799 - k), and copies
+// them, but for the partnerless ones, when one is; the four phases that are their own mirrors, (0,
+// 0), (4, 0), (0, 4) and (4, 4), compute their first half of rows and copy the other.
 struct CycleCounts {
   bool valid = false;     // cr, ci and trap are set
   double cr = 0, ci = 0;  // the c they are for
@@ -56,7 +57,7 @@ void CountColumnZero(const double* re, const double* im, int first, CComplex c,
 
 }  // namespace
 
-const std::uint16_t* PhaseCounts(int px, int py, CComplex c) {
+Counts PhaseCounts(int px, int py, CComplex c) {
   const int phase = px + 8 * py;
   const bool sameC = cycle.valid && c.re == cycle.cr && c.im == cycle.ci;
   if (!sameC) {
@@ -72,6 +73,11 @@ const std::uint16_t* PhaseCounts(int px, int py, CComplex c) {
   PhasePoints(px, py, re, im);
   const Isa isa = Best();
   const int mirror = ((8 - px) & 7) + 8 * ((8 - py) & 7);
+  if (mirror != phase && cycle.known[mirror] && px != 0 && py != 0) {
+    // Every pixel has its partner: the mirror's counts, read backwards.
+    // This phase's own stay unknown.
+    return {cycle.counts[mirror], true};
+  }
   if (mirror != phase && cycle.known[mirror]) {
     CopyFromMirror(cycle.counts[mirror], px, py, 0, counts);
     if (py == 0) Count(isa, re, im, c.re, c.im, counts, 1, &cycle.trap);  // row 0
@@ -86,7 +92,7 @@ const std::uint16_t* PhaseCounts(int px, int py, CComplex c) {
     Count(isa, re, im, c.re, c.im, counts, kRows, &cycle.trap);
   }
   cycle.known[phase] = true;
-  return counts;
+  return {counts, false};
 }
 
 }  // namespace escape

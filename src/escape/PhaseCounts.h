@@ -11,8 +11,14 @@
 
 namespace escape {
 
-// counts[column + 80 * row] of phase (px, py), px and py 0..7; valid until
-// the next call.
-const std::uint16_t* PhaseCounts(int px, int py, CComplex c);
+// The counts of phase (px, py), px and py 0..7, valid until the next call:
+// the count of column i, row j is counts[i + 80 j], or where reversed is
+// set, counts[kPixels - 1 - (i + 80 j)].  Reversed counts are the mirror
+// phase's own, which every pixel of the phase shares with its partner.
+struct Counts {
+  const std::uint16_t* counts;
+  bool reversed;
+};
+Counts PhaseCounts(int px, int py, CComplex c);
 
 }  // namespace escape

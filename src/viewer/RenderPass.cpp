@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "display/CScreen.h"
 #include "escape/EscapeCounts.h"
@@ -22,17 +23,25 @@ CColor Colour(int steps, const CColor* palette) {
 }  // namespace
 
 void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
-  const std::uint16_t* counts = escape::PhaseCounts(phaseX, phaseY, c);
+  const escape::Counts counts = escape::PhaseCounts(phaseX, phaseY, c);
   // The colour of every count, 256 included, so that colouring is a lookup
   // without a branch to mispredict at the set's boundary; one copy of the
   // palette, a kilobyte.
   CColor colours[escape::kMaxSteps + 1];
   std::copy(palette, palette + escape::kMaxSteps, colours);
   colours[escape::kMaxSteps] = Colour(escape::kMaxSteps, palette);
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kColumns; ++col)
-      screen.SetPixel(phaseX + kCell * col, phaseY + kCell * row,
-                      colours[counts[col + kColumns * row]]);
+  const auto colour = [&](auto reversed) {
+    for (int row = 0; row < kRows; ++row)
+      for (int col = 0; col < kColumns; ++col) {
+        const int k = col + kColumns * row;
+        screen.SetPixel(phaseX + kCell * col, phaseY + kCell * row,
+                        colours[counts.counts[reversed ? escape::kPixels - 1 - k : k]]);
+      }
+  };
+  if (counts.reversed)
+    colour(std::true_type());
+  else
+    colour(std::false_type());
 }
 
 void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette) {
