@@ -53,6 +53,8 @@
 constexpr int kVectors = 2;  // vectors in flight in the fixed groups
 constexpr int kWide = 6;     // and in the refilled lanes
 constexpr int kCheck = 4;    // steps between looks for the trap in fixed groups
+                             // (a look costs most of a step: looks after steps
+                             // 1 to 4 too were 1.14 times slower at c = 0)
 constexpr int kFirst = 16;   // steps in fixed groups
 constexpr int kLong = 24;    // steps between looks at the refilled lanes
 constexpr int kPart = 8;     // steps between saved iterates in a block
@@ -175,7 +177,7 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
      ...);
     insideBits = (0 | ... | (V::Bits(inside[K]) << K * kLanes));
     if (insideBits == 0) break;
-    if ((step <= 4 || step % kCheck == 0) && open(insideBits) == 0) break;
+    if (step % kCheck == 0 && open(insideBits) == 0) break;
     (Advance<V, Fused<V>(K)>(zr[K], zi[K], x2[K], y2[K], cRe, cIm), ...);
   }
   if (step == kFirst) insideBits = still();  // z_kFirst, not counted here
