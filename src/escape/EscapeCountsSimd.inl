@@ -46,9 +46,9 @@
 // themselves.  The fixed groups have two: their state (iterates, counts,
 // masks, the squares) then fits in sixteen registers, and a group of a
 // light picture waits less for its slowest lane.  Four were 1.4 times
-// slower on AVX2 and 1.08 on SSE2, measured over the window's grid of c.  Every array of vectors is
-// written with a fold over its index, never a loop, so that the compiler
-// keeps it in registers.
+// slower on AVX2 and 1.08 on SSE2, measured over the window's grid of c.
+// Every array of vectors is written with a fold over its index, never a
+// loop, so that the compiler keeps it in registers.
 
 constexpr int kVectors = 2;  // vectors in flight in the fixed groups
 constexpr int kWide = 6;     // and in the refilled lanes

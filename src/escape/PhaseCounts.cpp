@@ -5,12 +5,12 @@
 namespace escape {
 namespace {
 
-// Symmetry.  Pixels (x, y) and (640 - x, 480 - y) start at z and -z exactly:
-// (x - 320) * 4 is an integer small enough to be exact, and division rounds
-// a negated value to the negated result.  One step later both are at the
-// same double, since (-a) * (-b) is a * b to the last bit, its sign
-// included, so every iterate and every count is the same for both.  Column
-// 0 and row 0 have no partner in the window.
+// Symmetry.  Pixels (x, y) and (640 - x, 480 - y) start at z and -z
+// exactly: (x - 320) * 4 is an integer small enough to be exact, and
+// division rounds a negated value to the negated result.  One step later
+// both are at the same double, since (-a) * (-b) is a * b to the last bit,
+// its sign included, so every iterate and every count is the same for both.
+// Column 0 and row 0 have no partner in the window.
 //
 // In a phase (px, py), column i and row j stand for x = px + 8 i and
 // y = py + 8 j, whose partners lie in phase ((8 - px) & 7, (8 - py) & 7), at
@@ -18,8 +18,9 @@ namespace {
 // 60 - j when py is 0, none for j = 0).  So a phase whose mirror phase was
 // computed for the same c gives the mirror's counts, read backwards, when
 // neither px nor py is 0 (pixel k's partner is pixel 4799 - k), and copies
-// them, but for the partnerless ones, when one is; the four phases that are their own mirrors, (0,
-// 0), (4, 0), (0, 4) and (4, 4), compute their first half of rows and copy the other.
+// them, but for the partnerless ones, when one is; the four phases that are
+// their own mirrors, (0, 0), (4, 0), (0, 4) and (4, 4), compute their first
+// half of rows and copy the other.
 struct CycleCounts {
   bool valid = false;     // cr, ci and trap are set
   double cr = 0, ci = 0;  // the c they are for
@@ -69,15 +70,15 @@ Counts PhaseCounts(int px, int py, CComplex c) {
   if (phase == 0 || !sameC)
     for (bool& known : cycle.known) known = false;
   std::uint16_t* counts = cycle.counts[phase];
-  double re[kColumns], im[kRows];
-  PhasePoints(px, py, re, im);
-  const Isa isa = Best();
   const int mirror = ((8 - px) & 7) + 8 * ((8 - py) & 7);
   if (mirror != phase && cycle.known[mirror] && px != 0 && py != 0) {
     // Every pixel has its partner: the mirror's counts, read backwards.
-    // This phase's own stay unknown.
+    // This phase's own array is not filled, so it stays unknown.
     return {cycle.counts[mirror], true};
   }
+  double re[kColumns], im[kRows];
+  PhasePoints(px, py, re, im);
+  const Isa isa = Best();
   if (mirror != phase && cycle.known[mirror]) {
     CopyFromMirror(cycle.counts[mirror], px, py, 0, counts);
     if (py == 0) Count(isa, re, im, c.re, c.im, counts, 1, &cycle.trap);  // row 0
