@@ -117,6 +117,15 @@ void Count(Isa isa, const double* re, const double* im, double cr, double ci, st
   // Only a drag reaches c beyond these bounds (a pointer more than a window's
   // size outside the window), and there the scalar loop does.
   if (!(std::fabs(cr) <= 6 && std::fabs(ci) <= 5)) isa = Isa::kScalar;
+  // They also skip the test of z_0, which every point of the window passes
+  // (|z_0|^2 <= 6.25).  Rounding is monotonic, so if the largest squares sum
+  // to at most 16, every point's rounded test passes; other points (or a
+  // NaN) are counted by the loop.
+  const auto larger = [](double square, double v) { return v * v <= square ? square : v * v; };
+  double re2 = 0, im2 = 0;
+  for (int col = 0; col < kColumns; ++col) re2 = larger(re2, re[col]);
+  for (int row = 0; row < rows; ++row) im2 = larger(im2, im[row]);
+  if (!(re2 + im2 <= 16)) isa = Isa::kScalar;
   switch (isa) {
 #if defined(TESSAL2_HAVE_AVX2)
     case Isa::kAvx2:

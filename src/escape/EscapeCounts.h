@@ -38,7 +38,8 @@ void Count(Isa isa, const double* re, const double* im, double cr, double ci, st
            int rows = kRows, const Trap* trap = nullptr);
 
 // The vector kernels, each in a file of its own compiled for its
-// instruction set.  Only valid for |c| <= 8 (see EscapeCountsSimd.inl).
+// instruction set.  Only valid for |c| <= 8 (see EscapeCountsSimd.inl) and
+// points that start inside, |z_0|^2 <= 16 (Count checks both).
 void CountSse2(const double* re, const double* im, int rows, double cr, double ci,
                std::uint16_t* counts, const Trap* trap);
 void CountAvx2(const double* re, const double* im, int rows, double cr, double ci,

@@ -128,7 +128,7 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 }
 
 // kFirst counted steps of a group of vectors from (re, im), fewer if all
-// its lanes escape or enter the trap.  z_0 must be inside (CountAll
+// its lanes escape or enter the trap.  z_0 must be inside (Count
 // checks): its test is skipped, and the first step squares im once for the
 // whole row.  Gives the lanes still inside, as bits, and of those the ones
 // in the trap as trappedBits (kHasTrap: trap has discs).  If none is
@@ -335,22 +335,6 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
   double* const survivorRe = scratch.re;
   double* const survivorIm = scratch.im;
   int survivors = 0;
-
-  // The first steps take z_0 as inside, as every point of the window is
-  // (|z_0|^2 <= 6.25).  Rounding is monotonic, so if the largest squares
-  // sum to at most 16, every point's rounded test passes; any other input
-  // (or a NaN) is counted by the loop.
-  double re2 = 0, im2 = 0;
-  for (int col = 0; col < escape::kColumns; ++col)
-    re2 = re[col] * re[col] <= re2 ? re2 : re[col] * re[col];
-  for (int row = 0; row < rows; ++row) im2 = im[row] * im[row] <= im2 ? im2 : im[row] * im[row];
-  if (!(re2 + im2 <= 16)) {
-    for (int row = 0; row < rows; ++row)
-      for (int col = 0; col < escape::kColumns; ++col)
-        counts[col + escape::kColumns * row] =
-            static_cast<std::uint16_t>(escape::Steps({re[col], im[row]}, {cr, ci}));
-    return;
-  }
 
   alignas(32) double laneRe[kGroup], laneIm[kGroup];
   alignas(32) std::int64_t laneN[kGroup];

@@ -5,12 +5,12 @@
 namespace escape {
 namespace {
 
-// Symmetry.  Pixels (x, y) and (640 - x, 480 - y) start at z and -z
-// exactly: (x - 320) * 4 is an integer small enough to be exact, and
-// division rounds a negated value to the negated result.  One step later
-// both are at the same double, since (-a) * (-b) is a * b to the last bit,
-// its sign included, so every iterate and every count is the same for both.
-// Column 0 and row 0 have no partner in the window.
+// Symmetry.  Pixels (x, y) and (640 - x, 480 - y) start at z and -z exactly:
+// (x - 320) * 4 is an integer small enough to be exact, and division rounds
+// a negated value to the negated result.  One step later both are at the
+// same double, since (-a) * (-b) is a * b to the last bit, its sign
+// included, so every iterate and every count is the same for both.  Column
+// 0 and row 0 have no partner in the window.
 //
 // In a phase (px, py), column i and row j stand for x = px + 8 i and
 // y = py + 8 j, whose partners lie in phase ((8 - px) & 7, (8 - py) & 7), at

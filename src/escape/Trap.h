@@ -27,14 +27,4 @@ Trap FindTrap(double cr, double ci);
 // (the last into the first) and all lie inside radius 4.
 bool TrapHolds(const Trap& trap, double cr, double ci);
 
-// Whether a point passes the lanes' test of one of the discs.
-inline bool InTrap(const Trap& trap, double re, double im) {
-  for (int k = 0; k < trap.discs; ++k) {
-    const double dx = re - trap.re[k];
-    const double dy = im - trap.im[k];
-    if (dx * dx + dy * dy <= trap.test[k]) return true;
-  }
-  return false;
-}
-
 }  // namespace escape
