@@ -2,11 +2,12 @@
 // with the vector kernels and the straightforward loop side by side, and one
 // refinement cycle with its 64 presents on the real SDL.
 //
-//   tessal2_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//   tessal2_bench [--benchmark_filter='grid/|picture/(reference|fast)/']
 //
-// Ends with a table of median steps per second and each one's ratio to the
-// straightforward loop.  For the present benchmark, run under an X server
-// (xvfb-run -a tessal2_bench ...); without one it is skipped.
+// Runs every benchmark nine times, the repetitions of all of them shuffled
+// together, and ends with a table of median steps per second and each one's
+// ratio to the straightforward loop.  For the present benchmark, run under
+// an X server (xvfb-run -a tessal2_bench ...); without one it is skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -243,7 +244,20 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("cycle/render", CycleWithPresents, false)
       ->Unit(benchmark::kMillisecond);
 
-  benchmark::Initialize(&argc, argv);
+  // Medians of nine repetitions, shuffled among the other benchmarks'
+  // (Google Benchmark's random interleaving): on a shared machine a burst of
+  // other work then slows a few repetitions of many benchmarks, not every
+  // repetition of the one that runs at the time.  Flags given on the command
+  // line come later and win.
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char repetitions[] = "--benchmark_repetitions=9";
+  char minTime[] = "--benchmark_min_time=0.1";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, {interleave, repetitions, minTime, aggregates});
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
