@@ -34,11 +34,11 @@ struct Avx2 {
   static I SetI(std::int64_t v) { return _mm256_set1_epi64x(v); }
   static I AddI(I a, I b) { return _mm256_add_epi64(a, b); }
   static int Bits(D mask) { return _mm256_movemask_pd(mask); }
-  // The lanes' counts (0..256) as four unaligned 16-bit values.
-  static void StoreCounts(std::uint16_t* p, I n) {
-    const __m128i low = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(n, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(low, low));
+  // Eight counts, byte i of bytes the count of lane i of the two vectors, as
+  // unaligned 16-bit values.
+  static void StoreCounts(std::uint16_t* p, std::uint64_t bytes) {
+    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_cvtepu8_epi16(packed));
   }
   static int HighBits(I n) {
     return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(n, 55)));

@@ -38,10 +38,10 @@ struct Neon {
   static I SetI(std::int64_t v) { return vdupq_n_s64(v); }
   static I AddI(I a, I b) { return vaddq_s64(a, b); }
   static int Bits(D mask) { return SignBits(vreinterpretq_u64_f64(mask)); }
-  // The lanes' counts (0..256) as two 16-bit values.
-  static void StoreCounts(std::uint16_t* p, I n) {
-    p[0] = static_cast<std::uint16_t>(vgetq_lane_s64(n, 0));
-    p[1] = static_cast<std::uint16_t>(vgetq_lane_s64(n, 1));
+  // Four counts, byte i of bytes the count of lane i of the two vectors, as
+  // 16-bit values.
+  static void StoreCounts(std::uint16_t* p, std::uint64_t bytes) {
+    vst1_u16(p, vget_low_u16(vmovl_u8(vcreate_u8(bytes))));
   }
   static int HighBits(I n) { return SignBits(vreinterpretq_u64_s64(vshlq_n_s64(n, 55))); }
   static int SignBits(uint64x2_t v) {

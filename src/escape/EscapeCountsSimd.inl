@@ -2,7 +2,8 @@
 // inside an anonymous namespace, after defining the lane operations V:
 //
 //   V::D, V::I        kLanes doubles, kLanes 64-bit integers
-//   Load, Store, LoadI, StoreI, StoreCounts (the integers, 0..256, as 16-bit values), Set, Add,
+//   Load, Store, LoadI, StoreI, StoreCounts (a group's 2 kLanes counts, a byte each of a 64-bit
+//   word, as 16-bit values), Set, Add,
 //   Sub, Mul, NotAbove (a <= b as a lane mask), Equal (a == b as a lane mask), And (of two masks),
 //   TwiceAdd(t, c) = 2t + c rounded once (2t is exact, so this equals the rounded t + t, then + c),
 //   ZeroI, CountIf (adds 1 where the mask is set), SetI, AddI, Bits (the mask's lanes as bits),
@@ -43,8 +44,8 @@
 // is 9 cycles long on current x86 cores, so several vectors must be in
 // flight to keep the units busy: six in the uncounted blocks, which run out
 // of line so that their twelve vectors of state have the registers to
-// themselves.  The fixed groups have two: their state (iterates, counts,
-// masks, the squares) then fits in sixteen registers, and a group of a
+// themselves.  The fixed groups have two: their state (iterates, masks,
+// the squares) then fits in sixteen registers, and a group of a
 // light picture waits less for its slowest lane.  Four were 1.4 times
 // slower on AVX2 and 1.08 on SSE2, measured over the window's grid of c.
 // Every array of vectors is written with a fold over its index, never a
@@ -127,6 +128,21 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
   (Step<V, Fused<V>(K)>(re[K], im[K], cRe, cIm), ...);  // the magnitudes are optimised away
 }
 
+// Byte i of kSpread.bytes[bits] is bit i of bits: added to a word of byte
+// counters, it counts a step for each lane whose bit is set.  The fixed
+// groups count so, on the integer units, from the bits of each look, which
+// they take anyway; the vector units, which the steps keep busy, are spared
+// an operation per vector and step (1.1 times faster over the window's
+// grid of c on AVX2).
+struct SpreadTable {
+  std::uint64_t bytes[256];
+  constexpr SpreadTable() : bytes() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int i = 0; i < 8; ++i) bytes[bits] |= static_cast<std::uint64_t>(bits >> i & 1) << 8 * i;
+  }
+};
+constexpr SpreadTable kSpread;
+
 // kFirst counted steps of a group of vectors from (re, im), fewer if all
 // its lanes escape or enter the trap.  z_0 must be inside (Count
 // checks): its test is skipped, and the first step squares im once for the
@@ -140,10 +156,12 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
                       double* laneIm, std::int64_t* laneN, int& trappedBits,
                       std::index_sequence<K...> /*vectors*/) {
   constexpr int kLanes = V::kLanes;
+  constexpr int kGroup = sizeof...(K) * kLanes;
+  static_assert(kGroup == 2 * kLanes, "StoreCounts stores two vectors' counts");
   typename V::D zr[] = {V::Load(re + K * kLanes)...};
   typename V::D zi[] = {(static_cast<void>(K), V::Set(im))...};
-  typename V::I n[] = {(static_cast<void>(K), V::SetI(1))...};
-  typename V::D inside[sizeof...(K)];
+  // Lane j's count in byte j, at most kFirst: z_0 is inside.
+  std::uint64_t n = kSpread.bytes[(1 << kGroup) - 1];
   const typename V::D limit = V::Set(16.0);
   // The lanes whose current iterate is inside: by finality the others'
   // counts are final, so a group whose lanes all escaped is done.  Most
@@ -173,16 +191,15 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
     // The counted test of z_step, then the rest of the step.
     const typename V::D x2[] = {V::Mul(zr[K], zr[K])...};
     const typename V::D y2[] = {V::Mul(zi[K], zi[K])...};
-    ((inside[K] = V::NotAbove(V::Add(x2[K], y2[K]), limit), n[K] = V::CountIf(n[K], inside[K])),
-     ...);
-    insideBits = (0 | ... | (V::Bits(inside[K]) << K * kLanes));
+    insideBits = (0 | ... | (V::Bits(V::NotAbove(V::Add(x2[K], y2[K]), limit)) << K * kLanes));
+    n += kSpread.bytes[insideBits];
     if (insideBits == 0) break;
     if (step % kCheck == 0 && open(insideBits) == 0) break;
     (Advance<V, Fused<V>(K)>(zr[K], zi[K], x2[K], y2[K], cRe, cIm), ...);
   }
   if (step == kFirst) insideBits = still();  // z_kFirst, not counted here
   if (insideBits == 0) {
-    (V::StoreCounts(counts + K * kLanes, n[K]), ...);
+    V::StoreCounts(counts, n);
     return 0;
   }
   // The inside lanes in the trap.  A lane in the trap stays in it, so the
@@ -190,7 +207,7 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   trappedBits = step < kFirst ? insideBits : insideBits & ~open(insideBits);
   (V::Store(laneRe + K * kLanes, zr[K]), ...);
   (V::Store(laneIm + K * kLanes, zi[K]), ...);
-  (V::StoreI(laneN + K * kLanes, n[K]), ...);
+  for (int j = 0; j < kGroup; ++j) laneN[j] = static_cast<std::int64_t>(n >> 8 * j & 255);
   return insideBits;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -34,11 +33,11 @@ struct Sse2 {
   static I SetI(std::int64_t v) { return _mm_set1_epi64x(v); }
   static I AddI(I a, I b) { return _mm_add_epi64(a, b); }
   static int Bits(D mask) { return _mm_movemask_pd(mask); }
-  // The lanes' counts (0..256) as two unaligned 16-bit values.
-  static void StoreCounts(std::uint16_t* p, I n) {
-    const I low = _mm_shuffle_epi32(n, _MM_SHUFFLE(3, 1, 2, 0));  // the low halves first
-    const int both = _mm_cvtsi128_si32(_mm_packs_epi32(low, low));
-    std::memcpy(p, &both, sizeof both);
+  // Four counts, byte i of bytes the count of lane i of the two vectors, as
+  // unaligned 16-bit values.
+  static void StoreCounts(std::uint16_t* p, std::uint64_t bytes) {
+    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(packed, _mm_setzero_si128()));
   }
   static int HighBits(I n) { return _mm_movemask_pd(_mm_castsi128_pd(_mm_slli_epi64(n, 55))); }
 };

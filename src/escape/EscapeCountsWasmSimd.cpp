@@ -37,10 +37,12 @@ struct WasmSimd {
   static I SetI(std::int64_t v) { return wasm_i64x2_splat(v); }
   static I AddI(I a, I b) { return wasm_i64x2_add(a, b); }
   static int Bits(D mask) { return static_cast<int>(wasm_i64x2_bitmask(mask)); }
-  // The lanes' counts (0..256) as two 16-bit values.
-  static void StoreCounts(std::uint16_t* p, I n) {
-    p[0] = static_cast<std::uint16_t>(wasm_i64x2_extract_lane(n, 0));
-    p[1] = static_cast<std::uint16_t>(wasm_i64x2_extract_lane(n, 1));
+  // Four counts, byte i of bytes the count of lane i of the two vectors, as
+  // 16-bit values.
+  static void StoreCounts(std::uint16_t* p, std::uint64_t bytes) {
+    const v128_t wide =
+        wasm_u16x8_extend_low_u8x16(wasm_i64x2_splat(static_cast<std::int64_t>(bytes)));
+    wasm_v128_store64_lane(p, wide, 0);
   }
   static int HighBits(I n) { return static_cast<int>(wasm_i64x2_bitmask(wasm_i64x2_shl(n, 55))); }
 };
