@@ -132,8 +132,8 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 // counters, it counts a step for each lane whose bit is set.  The fixed
 // groups count so, on the integer units, from the bits of each look, which
 // they take anyway; the vector units, which the steps keep busy, are spared
-// an operation per vector and step (1.1 times faster over the window's
-// grid of c on AVX2).
+// an operation per vector and step: the counts of the window's grid of c
+// 1.10 times faster on AVX2, 1.06 on SSE2.
 struct SpreadTable {
   std::uint64_t bytes[256];
   constexpr SpreadTable() : bytes() {
