@@ -135,8 +135,8 @@ inline void UncountedStep(typename V::D (&re)[sizeof...(K)], typename V::D (&im)
 // an operation per vector and step: the counts of the window's grid of c
 // 1.10 times faster on AVX2, 1.06 on SSE2.
 struct SpreadTable {
-  std::uint64_t bytes[256];
-  constexpr SpreadTable() : bytes() {
+  std::uint64_t bytes[256]{};
+  constexpr SpreadTable() {
     for (int bits = 0; bits < 256; ++bits)
       for (int i = 0; i < 8; ++i) bytes[bits] |= static_cast<std::uint64_t>(bits >> i & 1) << 8 * i;
   }
@@ -145,21 +145,24 @@ constexpr SpreadTable kSpread;
 
 // kFirst counted steps of a group of vectors from (re, im), fewer if all
 // its lanes escape or enter the trap.  z_0 must be inside (Count
-// checks): its test is skipped, and the first step squares im once for the
-// whole row.  Gives the lanes still inside, as bits, and of those the ones
-// in the trap as trappedBits (kHasTrap: trap has discs).  If none is
-// inside (most groups of a light picture), the counts are final and go to
-// counts; else the iterates and counts go to the lane arrays.
+// checks): its test is skipped.  im and its square im2 are the row's, in
+// every lane, set once for the row (1.06 times faster than setting them
+// for every group on AVX2, 1.04 on SSE2: GCC does not hoist them out of
+// the loop over the row's groups).  Gives the lanes still inside, as bits,
+// and of those the ones in the trap as trappedBits (kHasTrap: trap has
+// discs).  If none is inside (most groups of a light picture), the counts
+// are final and go to counts; else the iterates and counts go to the lane
+// arrays.
 template <class V, bool kHasTrap, std::size_t... K>
-inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V::D cIm,
-                      const escape::Trap* trap, std::uint16_t* counts, double* laneRe,
-                      double* laneIm, std::int64_t* laneN, int& trappedBits,
+inline int FirstSteps(const double* re, typename V::D im, typename V::D im2, typename V::D cRe,
+                      typename V::D cIm, const escape::Trap* trap, std::uint16_t* counts,
+                      double* laneRe, double* laneIm, std::int64_t* laneN, int& trappedBits,
                       std::index_sequence<K...> /*vectors*/) {
   constexpr int kLanes = V::kLanes;
   constexpr int kGroup = sizeof...(K) * kLanes;
   static_assert(kGroup == 2 * kLanes, "StoreCounts stores two vectors' counts");
   typename V::D zr[] = {V::Load(re + K * kLanes)...};
-  typename V::D zi[] = {(static_cast<void>(K), V::Set(im))...};
+  typename V::D zi[] = {(static_cast<void>(K), im)...};
   // Lane j's count in byte j, at most kFirst: z_0 is inside.
   std::uint64_t n = kSpread.bytes[(1 << kGroup) - 1];
   const typename V::D limit = V::Set(16.0);
@@ -182,7 +185,7 @@ inline int FirstSteps(const double* re, double im, typename V::D cRe, typename V
   int insideBits = 0;
   {  // z_0 -> z_1, counted already
     const typename V::D x2[] = {V::Mul(zr[K], zr[K])...};
-    const typename V::D y2 = V::Set(im * im);
+    const typename V::D y2 = im2;
     (Advance<V, Fused<V>(K)>(zr[K], zi[K], x2[K], y2, cRe, cIm), ...);
   }
   int step = 1;
@@ -358,12 +361,14 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
   // Compiled twice, without the trap's looks for a c that has none.
   const auto groups = [&](auto hasTrap) {
     for (int row = 0; row < rows; ++row) {
+      const typename V::D imRow = V::Set(im[row]);
+      const typename V::D im2Row = V::Set(im[row] * im[row]);
       for (int col = 0; col < escape::kColumns; col += kGroup) {
         const int first = row * escape::kColumns + col;
         int trappedBits = 0;
         const int insideBits = FirstSteps<V, decltype(hasTrap)::value>(
-            re + col, im[row], cRe, cIm, trap, counts + first, laneRe, laneIm, laneN, trappedBits,
-            std::make_index_sequence<kVectors>());
+            re + col, imRow, im2Row, cRe, cIm, trap, counts + first, laneRe, laneIm, laneN,
+            trappedBits, std::make_index_sequence<kVectors>());
         if (insideBits == 0) continue;  // no survivor: the counts are stored
         for (int j = 0; j < kGroup; ++j) {
           if (trappedBits >> j & 1) {
