@@ -173,10 +173,13 @@ TEST_F(EventFilterTest, APushedMotionRefusedByAFullQueueIsTakenOnceItRunsDry) {
   EXPECT_EQ(input.mouseY, 123);
 }
 
-TEST_F(EventFilterTest, OnlyTheQuitPassesAFullQueueAndEveryQuitIsKept) {
+// A window event passes too: SDL's renderer learns a new window size from
+// it on its way into the queue, and would draw into the old size without it.
+TEST_F(EventFilterTest, OnlyQuitAndWindowEventsPassAFullQueueAndEveryQuitIsKept) {
   PushMotions(0, CInput::kQueueRoom);
-  for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_WINDOWEVENT, SDL_MOUSEMOTION})
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL, SDL_MOUSEMOTION})
     EXPECT_FALSE(fake::Push(fake::OfType(type))) << "type " << type;
+  EXPECT_TRUE(fake::Push(fake::OfType(SDL_WINDOWEVENT)));
   EXPECT_TRUE(fake::Push(fake::Quit()));
   EXPECT_TRUE(fake::Push(fake::Quit()));
   EXPECT_EQ(fake::State().events.back().type, SDL_QUIT);

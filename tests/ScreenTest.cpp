@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "ScreenFixture.h"
 #include "display/CColor.h"
 #include "display/CSDL.h"
+#include "display/PictureFit.h"
 
 namespace {
 
@@ -177,10 +179,108 @@ TEST_F(BufferedTest, ClearFillsOnlyTheBuffer) {
 
 TEST_F(BufferedTest, PresentUploadsTheWholeBufferThenCopiesAndPresents) {
   screen.Present();
-  EXPECT_EQ(Calls(), (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)",
-                            "SDL_RenderCopy(renderer, texture, null, null)",
-                            "SDL_RenderPresent(renderer)"}));
+  EXPECT_EQ(
+      Calls(),
+      (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)", "SDL_GetRendererOutputSize(renderer)",
+             "SDL_RenderCopy(renderer, texture, null, null)", "SDL_RenderPresent(renderer)"}));
   EXPECT_EQ(fake::State().lastUpload, screen.pixels);
+}
+
+// The window as window managers make it: as asked, fullscreen on 1280 x 1024
+// (xfwm4, i3), tiled by i3, and smaller than the picture.
+struct FitCase {
+  int width, height;  // the window
+  SDL_Rect view;      // where the picture goes
+};
+const FitCase kFits[] = {
+    {640, 480, {0, 0, 640, 480}},
+    {1280, 960, {0, 0, 1280, 960}},
+    {1280, 1024, {0, 32, 1280, 960}},
+    {1276, 980, {318, 250, 640, 480}},
+    {1000, 700, {180, 110, 640, 480}},
+    {1920, 1080, {320, 60, 1280, 960}},
+    {2000, 1500, {40, 30, 1920, 1440}},
+    {500, 400, {0, 12, 500, 375}},
+    {400, 500, {0, 100, 400, 300}},
+    {384, 288, {0, 0, 384, 288}},
+    {639, 480, {0, 0, 639, 479}},
+    {1, 1, {0, 0, 1, 0}},
+    {0, 0, {0, 0, 0, 0}},
+};
+
+TEST(PictureFit, WholeMultiplesCentredAndTheLargestFourToThreeBelowOne) {
+  for (const FitCase& c : kFits) {
+    const SDL_Rect r = FitPicture(640, 480, c.width, c.height);
+    EXPECT_TRUE(r.x == c.view.x && r.y == c.view.y && r.w == c.view.w && r.h == c.view.h)
+        << c.width << " x " << c.height << " gave {" << r.x << ", " << r.y << ", " << r.w << ", "
+        << r.h << "}";
+  }
+}
+
+TEST(PictureFit, AWindowPositionIsThePicturePixelDrawnAtItsCentre) {
+  const struct {
+    int p, start, length, want;
+  } cases[] = {
+      {0, 0, 640, 0},
+      {639, 0, 640, 639},
+      {-1, 0, 640, -1},
+      {640, 0, 640, 640},
+      {1279, 0, 1280, 639},
+      {1, 0, 1280, 0},
+      {-1, 0, 1280, -1},
+      {-2, 0, 1280, -1},
+      {-3, 0, 1280, -2},
+      {180, 180, 640, 0},
+      {179, 180, 640, -1},
+      {819, 180, 640, 639},
+      {0, 0, 384, 0},
+      {1, 0, 384, 2},
+      {383, 0, 384, 639},
+      {-1, 0, 384, -1},
+      {INT_MAX, 0, 1, INT_MAX},
+      {INT_MIN, 0, 1, INT_MIN},
+      {INT_MIN, 0, 640, INT_MIN},
+      {5, 0, 0, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PictureCoordinate(c.p, c.start, c.length, 640), c.want)
+        << "p " << c.p << " over " << c.length << " from " << c.start;
+  }
+}
+
+// Fullscreen on 1280 x 1024: the picture at twice its size, centred on black,
+// and the pointer picks the picture pixel under it.
+TEST_F(BufferedTest, AnEnlargedWindowShowsTheWholeMultipleCentredAndMapsThePointer) {
+  fake::State().outputWidth = 1280;
+  fake::State().outputHeight = 1024;
+  screen.Present();
+  EXPECT_EQ(
+      Calls(),
+      (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)", "SDL_GetRendererOutputSize(renderer)",
+             "SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255)", "SDL_RenderClear(renderer)",
+             "SDL_RenderCopy(renderer, texture, null, {0, 32, 1280, 960})",
+             "SDL_RenderPresent(renderer)"}));
+  const struct {
+    int windowX, windowY, x, y;
+  } moves[] = {{640, 512, 320, 240}, {0, 32, 0, 0},  {1279, 991, 639, 479},
+               {0, 31, 0, -1},       {0, 0, 0, -16}, {1279, 1023, 639, 495}};
+  for (const auto& m : moves) {
+    fake::State().events.push_back(fake::Motion(m.windowX, m.windowY));
+    input.Poll();
+    EXPECT_EQ(input.mouseX, m.x) << "window (" << m.windowX << ", " << m.windowY << ")";
+    EXPECT_EQ(input.mouseY, m.y) << "window (" << m.windowX << ", " << m.windowY << ")";
+  }
+  // Back to 640 x 480: the copy covers the window again, and positions are
+  // picture pixels.
+  fake::State().outputWidth = 640;
+  fake::State().outputHeight = 480;
+  Calls().clear();
+  screen.Present();
+  EXPECT_EQ(Calls()[2], "SDL_RenderCopy(renderer, texture, null, null)");
+  fake::State().events.push_back(fake::Motion(639, 0));
+  input.Poll();
+  EXPECT_EQ(input.mouseX, 639);
+  EXPECT_EQ(input.mouseY, 0);
 }
 
 TEST_F(BufferedTest, PixelsAreAddressedRowByRow) {
@@ -220,6 +320,8 @@ const FailureCase kFailures[] = {
     {"SDL_CreateTexture", "CSDL::CreateTexture", OpenBuffered},
     {"SDL_UpdateTexture", "CSDL::UpdateTexture", [] { OpenBuffered(), screen.Present(); }},
     {"SDL_RenderCopy", "CSDL::RenderCopy", [] { OpenBuffered(), screen.Present(); }},
+    {"SDL_GetRendererOutputSize", "CSDL::GetRendererOutputSize",
+     [] { OpenBuffered(), screen.Present(); }},
     {"SDL_PushEvent", "CSDL::PushEvent", [] { OpenBuffered(), input.PushMotion(1, 2); }},
 };
 

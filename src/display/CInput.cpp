@@ -1,6 +1,7 @@
 #include "display/CInput.h"
 
 #include "display/CSDL.h"
+#include "display/PictureFit.h"
 
 CInput input;
 
@@ -13,8 +14,7 @@ void CInput::Poll() {
     // taken since: it is this poll's event.
     if (refusedMotion) {
       refusedMotion = false;
-      mouseX = refusedX;
-      mouseY = refusedY;
+      MoveTo(refusedX, refusedY);
     }
     return;
   }
@@ -22,10 +22,20 @@ void CInput::Poll() {
   if (event.type == SDL_QUIT) {
     quit = true;
   } else if (event.type == SDL_MOUSEMOTION) {
-    mouseX = event.motion.x;
-    mouseY = event.motion.y;
+    MoveTo(event.motion.x, event.motion.y);
   }
   // Every other event has been taken from the queue and is dropped.
+}
+
+void CInput::MoveTo(std::int32_t windowX, std::int32_t windowY) {
+  mouseX = PictureCoordinate(windowX, view.x, view.w, pictureWidth);
+  mouseY = PictureCoordinate(windowY, view.y, view.h, pictureHeight);
+}
+
+void CInput::SetView(const SDL_Rect& view, int width, int height) {
+  this->view = view;
+  pictureWidth = width;
+  pictureHeight = height;
 }
 
 void CInput::Delay(Uint32 ms) { sdl.Delay(ms); }
@@ -43,7 +53,9 @@ void CInput::PushMotion(std::int32_t x, std::int32_t y) {
 int CInput::Admit(void* userdata, SDL_Event* event) {
   CInput& self = *static_cast<CInput*>(userdata);
   const bool motion = event->type == SDL_MOUSEMOTION;
-  if (event->type != SDL_QUIT && self.queued >= kQueueRoom) {
+  // A window event is let in however full the queue is: SDL's renderer
+  // learns a new window size from it, on its way into the queue.
+  if (event->type != SDL_QUIT && event->type != SDL_WINDOWEVENT && self.queued >= kQueueRoom) {
     if (motion) {
       self.refusedMotion = true;
       self.refusedX = event->motion.x;

@@ -27,12 +27,20 @@ class CInput {
   static int SDLCALL Admit(void* userdata, SDL_Event* event);
   static constexpr int kQueueRoom = 256;  // about four cycles of passes
 
-  // Window coordinates of the last motion event taken, as reported: a drag
-  // can carry them outside the window.
+  // Where the screen shows its picture of width x height in the window, for
+  // turning window positions into picture pixels; until it is told, window
+  // positions are picture pixels.
+  void SetView(const SDL_Rect& view, int width, int height);
+
+  // The picture pixel under the last motion event taken; a drag can carry
+  // it outside the picture.
   std::int32_t mouseX = 0;
   std::int32_t mouseY = 0;
 
  private:
+  // Takes a motion to window position (x, y).
+  void MoveTo(std::int32_t windowX, std::int32_t windowY);
+
   bool quit = false;
   int queued = 0;  // events admitted and not yet taken
   // The newest motion refused while the queue was full, if no later one
@@ -40,6 +48,9 @@ class CInput {
   bool refusedMotion = false;
   std::int32_t refusedX = 0;
   std::int32_t refusedY = 0;
+  SDL_Rect view{0, 0, 0, 0};  // empty: window positions are picture pixels
+  int pictureWidth = 0;
+  int pictureHeight = 0;
 };
 
 extern CInput input;

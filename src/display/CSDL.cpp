@@ -307,6 +307,11 @@ void CSDL::RenderPresent(SDL_Renderer* renderer) {
   SDL_RenderPresent(renderer);
 }
 
+void CSDL::GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+  Entering("CSDL::GetRendererOutputSize");
+  if (SDL_GetRendererOutputSize(renderer, w, h) != 0) Fatal("CSDL::GetRendererOutputSize");
+}
+
 SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
   Entering("CSDL::CreateTexture");
   SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, w, h);

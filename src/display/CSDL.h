@@ -26,6 +26,7 @@ class CSDL {
   void RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
                   const SDL_Rect* dstrect);
   void RenderPresent(SDL_Renderer* renderer);
+  void GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
   SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
   void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
   void DestroyTexture(SDL_Texture* texture);

@@ -6,6 +6,7 @@
 
 #include "display/CInput.h"
 #include "display/CSDL.h"
+#include "display/PictureFit.h"
 
 CScreen screen;
 
@@ -47,7 +48,24 @@ void CScreen::Clear(CColor color) {
 void CScreen::Present() {
   if (pixels != nullptr) {
     sdl.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
-    sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    int w = 0;
+    int h = 0;
+    sdl.GetRendererOutputSize(renderer, &w, &h);
+    if (w != outputWidth || h != outputHeight) {
+      outputWidth = w;
+      outputHeight = h;
+      view = FitPicture(width, height, w, h);
+      input.SetView(view, width, height);
+    }
+    if (view.x == 0 && view.y == 0 && view.w == w && view.h == h) {
+      sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    } else {
+      // The picture leaves a border, which the renderer's last frame (or
+      // nothing) would fill.
+      sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      sdl.RenderClear(renderer);
+      sdl.RenderCopy(renderer, texture, nullptr, &view);
+    }
   }
   sdl.RenderPresent(renderer);
 }

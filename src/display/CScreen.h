@@ -17,6 +17,9 @@ class CScreen {
   // Creates the texture and the pixel buffer, every byte zero.
   void CreateBuffer();
   void Clear(CColor color);
+  // Uploads the buffer and shows it at the largest whole scale that the
+  // window holds, centred on black (crisp pixels; a window smaller than the
+  // picture shows it as large as fits).
   void Present();
   // Releases, in reverse order of creation, and shuts SDL down.
   void Destroy();
@@ -33,6 +36,12 @@ class CScreen {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   CColor* pixels = nullptr;  // width * height, row by row; null until CreateBuffer
+
+  // Where Present last drew the picture, in the renderer's output (a
+  // window manager may have enlarged the window), and that output's size.
+  SDL_Rect view{0, 0, 0, 0};
+  int outputWidth = 0;
+  int outputHeight = 0;
 };
 
 extern CScreen screen;

@@ -44,6 +44,14 @@ void Put(std::ostringstream& out, const char* s) {
     out << '"' << s << '"';
   }
 }
+// A rectangle prints as its fields, {x, y, w, h}.
+void Put(std::ostringstream& out, const SDL_Rect* rect) {
+  if (rect == nullptr) {
+    out << "null";
+  } else {
+    out << '{' << rect->x << ", " << rect->y << ", " << rect->w << ", " << rect->h << '}';
+  }
+}
 template <typename T>
 void Put(std::ostringstream& out, T value) {
   if constexpr (std::is_pointer_v<T>) {
@@ -222,6 +230,13 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
                  s.presentLimit);
     std::abort();
   }
+}
+
+int SDL_GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+  if (Enter("SDL_GetRendererOutputSize", renderer)) return -1;
+  *w = State().outputWidth;
+  *h = State().outputHeight;
+  return 0;
 }
 
 SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {

@@ -34,6 +34,9 @@ struct Sdl {
   // An X server without GLX: SDL_GL_LoadLibrary fails unless EGL is asked for.
   bool glxMissing = false;
   std::map<std::string, std::string> hints;
+  // The renderer's output, the window's size in pixels.
+  int outputWidth = 640;
+  int outputHeight = 480;
 
   // The queue; Push adds to it as SDL does, through the event filter and up
   // to SDL's limit.  Tests may also fill it directly.

@@ -436,6 +436,55 @@ TEST_F(WindowTest, ShowsTheExactPictureForThePointer) {
   CloseAndExpectExit0(window, *program);
 }
 
+// A window manager can give the fixed-size window another size (fullscreen
+// and tiling do): the picture is shown at the largest whole multiple that
+// fits, centred on black, or as large as fits in a smaller window, and the
+// pointer picks the c of the picture pixel under it.
+TEST_F(WindowTest, AResizedWindowShowsThePictureOfThePixelUnderThePointer) {
+  std::unique_ptr<Process> program;
+  const Window window = StartAndPlace(program);
+  ASSERT_NE(window, None);
+  x.MoveWindow(window, 0, 0);  // room for 1280 x 960 on the server's screen
+  const struct {
+    int width, height;  // the window
+    struct {
+      int x, y, w, h;
+    } view;                  // where the picture shows
+    int pointerX, pointerY;  // in the window
+    int x, y;                // the picture pixel under the pointer
+  } cases[] = {
+      {1280, 960, {0, 0, 1280, 960}, 881, 321, 440, 160},
+      {1000, 700, {180, 110, 640, 480}, 372, 375, 192, 265},
+      // Scaled by 0.6: no window pixel's centre is on a picture pixel's edge.
+      {384, 300, {0, 6, 384, 288}, 192, 150, 320, 240},
+      {640, 480, {0, 0, 640, 480}, 100, 400, 100, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    x.ResizeWindow(window, c.width, c.height);
+    x.MovePointer(window, c.pointerX, c.pointerY);
+    const std::vector<std::uint32_t> picture = reference::WindowPicture(c.x, c.y);
+    // Each window pixel shows the picture pixel at its centre, or black.
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(c.width) * c.height, 0);
+    for (int wy = c.view.y; wy < c.view.y + c.view.h; ++wy)
+      for (int wx = c.view.x; wx < c.view.x + c.view.w; ++wx) {
+        const int px = static_cast<int>((wx - c.view.x + 0.5) * 640 / c.view.w);
+        const int py = static_cast<int>((wy - c.view.y + 0.5) * 480 / c.view.h);
+        want[static_cast<std::size_t>(wy) * c.width + wx] = picture[py * 640 + px];
+      }
+    const auto end = std::chrono::steady_clock::now() + seconds(30);
+    int wrong;
+    do {
+      wrong = Differences(x.Capture(window, c.width, c.height), want);
+      if (wrong == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(wrong, 0) << "window pixels differing from the picture of (" << c.x << ", " << c.y
+                        << ") at its place";
+  }
+  CloseAndExpectExit0(window, *program);
+}
+
 TEST_F(WindowTest, ANewPictureReplacesTheOldOneInBayerOrder) {
   std::unique_ptr<Process> program;
   const Window window = StartAndPlace(program);

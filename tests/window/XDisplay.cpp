@@ -183,6 +183,11 @@ void XDisplay::MoveWindow(Window window, int x, int y) {
   XSync(display_, False);
 }
 
+void XDisplay::ResizeWindow(Window window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
 void XDisplay::Focus(Window window) {
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);

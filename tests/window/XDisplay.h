@@ -53,6 +53,9 @@ class XDisplay {
   void TapKeys(int n);
   // Moves the window to (x, y) on the screen (there is no window manager).
   void MoveWindow(Window window, int x, int y);
+  // Resizes the window, as a window manager could; with none, nothing holds
+  // it to its size hints.
+  void ResizeWindow(Window window, int width, int height);
   // Gives the window the keyboard focus, as a window manager does on a click.
   void Focus(Window window);
   // What the window shows, as 0xRRGGBB values row by row.
