@@ -144,17 +144,23 @@ bool WaylandFirst() {
   return display == nullptr || *display == '\0';
 }
 
-// Whether the compositor that SDL would connect to offers an input seat,
-// without which SDL 2.26 crashes in SDL_Init.  True where none answers, or
-// where libwayland would only complain that it has nowhere to look: SDL
-// then fails with its own words.
-bool WaylandHasSeat() {
+// What the compositor that SDL would connect to offers.  SDL 2.26 crashes
+// in SDL_Init under one without an input seat, and under one that hangs up
+// before it answers (a compositor dying as it starts).
+enum class Compositor {
+  kNone,  // none answers, or libwayland has nowhere to look: SDL says so itself
+  kWithSeat,
+  kSeatless,
+  kHungUp,
+};
+
+Compositor ProbeCompositor() {
   const char* socket = std::getenv("WAYLAND_DISPLAY");
   if (std::getenv("XDG_RUNTIME_DIR") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr &&
       (socket == nullptr || socket[0] != '/'))
-    return true;
+    return Compositor::kNone;
   wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) return true;
+  if (display == nullptr) return Compositor::kNone;
   bool seat = false;
   static const wl_registry_listener listener = {
       [](void* data, wl_registry* /*registry*/, std::uint32_t /*name*/, const char* interface,
@@ -167,7 +173,8 @@ bool WaylandHasSeat() {
   const bool answered = wl_display_roundtrip(display) >= 0;
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
-  return seat || !answered;
+  if (!answered) return Compositor::kHungUp;
+  return seat ? Compositor::kWithSeat : Compositor::kSeatless;
 }
 #endif
 
@@ -193,11 +200,21 @@ void CSDL::Init(Uint32 flags) {
 #endif
   Entering("CSDL::Init");
 #if defined(TESSAL2_HAVE_WAYLAND)
-  if ((flags & SDL_INIT_VIDEO) != 0 && WaylandFirst() && !WaylandHasSeat()) {
-    SDL_SetError(
-        "the Wayland compositor offers no input seat, without which SDL cannot start; an X "
-        "display (DISPLAY) or a compositor with a keyboard or pointer can show the window");
-    Fatal("CSDL::Init");
+  if ((flags & SDL_INIT_VIDEO) != 0 && WaylandFirst()) {
+    const Compositor compositor = ProbeCompositor();
+    if (compositor == Compositor::kSeatless) {
+      SDL_SetError(
+          "the Wayland compositor offers no input seat, without which SDL cannot start; an X "
+          "display (DISPLAY) or a compositor with a keyboard or pointer can show the window");
+      Fatal("CSDL::Init");
+    }
+    if (compositor == Compositor::kHungUp) {
+      SDL_SetError(
+          "the Wayland compositor closed the connection before it answered (it may have "
+          "stopped as it started); an X display (DISPLAY) or a running compositor can show the "
+          "window");
+      Fatal("CSDL::Init");
+    }
   }
 #endif
   if (SDL_Init(flags) != 0) Fatal("CSDL::Init");

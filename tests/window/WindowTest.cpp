@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -360,18 +361,71 @@ class Weston {
 
 bool HaveWeston() { return std::system("command -v weston >/dev/null 2>&1") == 0; }
 
-// SDL 2.26 would crash in SDL_Init under a compositor without a seat.
+// SDL 2.26 would crash in SDL_Init under a compositor without a seat.  An
+// empty DISPLAY is no X display.
 TEST(RealSdl, UnderAWaylandCompositorWithoutASeatPrintsTheErrorLineAndExits1) {
   if (!HaveWeston()) GTEST_SKIP() << "weston is not installed";
   Weston weston;
   ASSERT_TRUE(weston.Ready()) << "weston did not start";
-  Process program({kProgram}, weston.ForProgram());
-  const auto status = program.Wait(seconds(30));
-  EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
-  EXPECT_EQ(
-      OneLineStartingWith(program.Stdout(),
-                          "Error in CSDL::Init : the Wayland compositor offers no input seat"),
-      "");
+  for (const bool emptyDisplay : {false, true}) {
+    SCOPED_TRACE(emptyDisplay ? "DISPLAY empty" : "DISPLAY unset");
+    Process::Options options = weston.ForProgram();
+    if (emptyDisplay) {
+      options.unsetEnv.erase(
+          std::find(options.unsetEnv.begin(), options.unsetEnv.end(), "DISPLAY"));
+      options.env.emplace_back("DISPLAY=");
+    }
+    Process program({kProgram}, options);
+    const auto status = program.Wait(seconds(30));
+    EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+    EXPECT_EQ(
+        OneLineStartingWith(program.Stdout(),
+                            "Error in CSDL::Init : the Wayland compositor offers no input seat"),
+        "");
+  }
+}
+
+// A compositor that hangs up at once, as one dying during its start does:
+// SDL 2.26 would crash in SDL_Init.
+TEST(RealSdl, AWaylandCompositorThatHangsUpAtOncePrintsTheErrorLineAndExits1) {
+  char folder[] = "/tmp/tessal2-hangup-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string socketPath = std::string(folder) + "/wayland-hangup";
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  // Accepts and closes every connection until the listener is shut down.
+  std::thread hangUp([listener] {
+    for (int client; (client = accept(listener, nullptr, nullptr)) >= 0;) close(client);
+  });
+  for (const bool emptyDisplay : {false, true}) {
+    SCOPED_TRACE(emptyDisplay ? "DISPLAY empty" : "DISPLAY unset");
+    Process::Options options;
+    options.env = {std::string("XDG_RUNTIME_DIR=") + folder, "WAYLAND_DISPLAY=wayland-hangup"};
+    options.unsetEnv = {"SDL_VIDEODRIVER"};
+    if (emptyDisplay) {
+      options.env.emplace_back("DISPLAY=");
+    } else {
+      options.unsetEnv.emplace_back("DISPLAY");
+    }
+    options.captureStdout = true;
+    Process program({kProgram}, options);
+    const auto status = program.Wait(seconds(30));
+    EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+    EXPECT_EQ(OneLineStartingWith(program.Stdout(),
+                                  "Error in CSDL::Init : the Wayland compositor closed the "
+                                  "connection before it answered"),
+              "");
+  }
+  shutdown(listener, SHUT_RDWR);
+  hangUp.join();
+  close(listener);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 // Under Wayland, SDL reports a lost compositor as a quit: the program tells
