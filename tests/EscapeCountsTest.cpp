@@ -206,6 +206,47 @@ TEST(Trap, FoundForAttractingCyclesAndNoneElsewhere) {
   }
 }
 
+// Discs just within and just beyond the largest that hold, where these are
+// known exactly: at c = 0 the map sends the disc of radius r about 0 onto the
+// one of radius r^2, inside it for r < 1; at c = -1 the discs D(0, r0) and
+// D(-1, r1) go into each other for r0^2 <= r1 and 2 r1 + r1^2 <= r0, so for
+// r0 up to the root of r^3 + 2 r = 1, 0.4534.  And a lanes' test that
+// would take points beyond a disc.
+TEST(Trap, TheProofRefusesDiscsJustBeyondTheLargestThatHold) {
+  const struct {
+    const char* what;
+    double cr;
+    int discs;
+    double radius[2];
+    double test;  // of disc 0, times its radius squared
+    bool holds;
+  } cases[] = {
+      {"c = 0, radius 0.99", 0, 1, {0.99, 0}, 1 - 1e-6, true},
+      {"c = 0, radius 1.05", 0, 1, {1.05, 0}, 1 - 1e-6, false},
+      {"c = 0, radius 1.001", 0, 1, {1.001, 0}, 1 - 1e-6, false},
+      {"c = 0, a test beyond the disc", 0, 1, {0.9, 0}, 1 + 1e-6, false},
+      {"c = -1, radii 0.44 and 0.44^2 1.01", -1, 2, {0.44, 0.44 * 0.44 * 1.01}, 1 - 1e-6, true},
+      {"c = -1, radii 0.47 and 0.47^2 1.0001",
+       -1,
+       2,
+       {0.47, 0.47 * 0.47 * 1.0001},
+       1 - 1e-6,
+       false},
+      {"c = -1, the second disc too small", -1, 2, {0.44, 0.44 * 0.44 * 0.99}, 1 - 1e-6, false},
+  };
+  for (const auto& t : cases) {
+    escape::Trap trap;
+    trap.discs = t.discs;
+    const double centres[2] = {0, -1};  // the cycle 0 -> -1 -> 0 at c = -1
+    for (int k = 0; k < t.discs; ++k) {
+      trap.re[k] = centres[k];
+      trap.radius[k] = t.radius[k];
+      trap.test[k] = t.radius[k] * t.radius[k] * (k == 0 ? t.test : 1 - 1e-6);
+    }
+    EXPECT_EQ(escape::TrapHolds(trap, t.cr, 0), t.holds) << t.what;
+  }
+}
+
 TEST(Trap, ATooLargeTrapIsCaughtByTheProofAndByThePicture) {
   // At c = 0 the disc of radius 1.2 around 0 holds points that escape.
   escape::Trap large = escape::FindTrap(0, 0);
@@ -366,6 +407,59 @@ TEST_P(KernelTest, StartingPointsBeyondTheWindowGiveTheWrittenCounts) {
       ASSERT_EQ(got[col + escape::kColumns * row],
                 reference::EscapeSteps(reference::Point{re[col], im[row]}, {0.25, 0}))
           << "column " << col << ", row " << row;
+  // And one start just beyond radius 4, where every other start of the
+  // window's range is inside: it escapes before the first step, 0.
+  for (const double square : {std::nextafter(16.0, 17.0), 16.5, 17.0}) {
+    SCOPED_TRACE("|z_0|^2 = " + std::to_string(square));
+    escape::PhasePoints(0, 0, re, im);
+    re[0] = -std::sqrt(square - im[0] * im[0]);
+    escape::Count(GetParam(), re, im, 0.25, 0, got.data());
+    EXPECT_GT(re[0] * re[0] + im[0] * im[0], 16.0);
+    EXPECT_EQ(got[0], 0);
+    int wrong = 0;
+    for (int row = 0; row < escape::kRows; ++row)
+      for (int col = 0; col < escape::kColumns; ++col)
+        wrong += got[col + escape::kColumns * row] !=
+                 reference::EscapeSteps(reference::Point{re[col], im[row]}, {0.25, 0});
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The lanes' test of the trap's discs (the interior's shortcut): a point
+// just inside a disc passes, one just outside every disc does not, in every
+// lane and direction.  A test that took a little more than the disc would
+// give escaping pixels the count 256.
+TEST_P(KernelTest, TheTrapsTestTakesPointsJustInsideADiscAndNoneJustOutside) {
+  if (GetParam() == Isa::kScalar) GTEST_SKIP() << "the loop has no trap";
+  const int lanes = escape::Lanes(GetParam());
+  const NamedC cycles[] = {{"fixed point", 0, 0},
+                           {"2-cycle", -1, 0},
+                           {"3-cycle", -0.12256116687665361, 0.74486176661974424}};
+  for (const NamedC& c : cycles) {
+    const escape::Trap trap = escape::FindTrap(c.re, c.im);
+    ASSERT_GT(trap.discs, 0) << c.why;
+    for (int j = 0; j < trap.discs; ++j)
+      for (int k = 0; k < j; ++k)
+        ASSERT_GT(std::hypot(trap.re[j] - trap.re[k], trap.im[j] - trap.im[k]),
+                  (trap.radius[j] + trap.radius[k]) * 1.01)
+            << c.why << ": discs apart";
+    for (int k = 0; k < trap.discs; ++k) {
+      for (int direction = 0; direction < 16; ++direction) {
+        const double angle = direction * 0.39269908169872414;  // pi / 8
+        for (const double factor : {1 - 1e-6, 1 + 1e-6}) {
+          const double r = trap.radius[k] * factor;
+          for (int lane = 0; lane < lanes; ++lane) {
+            double re[4] = {9, 9, 9, 9}, im[4] = {9, 9, 9, 9};  // far from every disc
+            re[lane] = trap.re[k] + r * std::cos(angle);
+            im[lane] = trap.im[k] + r * std::sin(angle);
+            EXPECT_EQ(escape::InTrap(GetParam(), re, im, trap), factor < 1 ? 1 << lane : 0)
+                << c.why << ", disc " << k << ", direction " << direction << ", lane " << lane
+                << ", at " << factor << " times its radius";
+          }
+        }
+      }
+    }
+  }
 }
 
 // The comparison behind the periodicity test, lane by lane: a kernel that

@@ -185,4 +185,28 @@ int SameIterates(Isa isa, [[maybe_unused]] const double* re, [[maybe_unused]] co
   }
 }
 
+int InTrap(Isa isa, [[maybe_unused]] const double* re, [[maybe_unused]] const double* im,
+           [[maybe_unused]] const Trap& trap) {
+  switch (isa) {
+#if defined(TESSAL2_HAVE_AVX2)
+    case Isa::kAvx2:
+      return InTrapAvx2(re, im, trap);
+#endif
+#if defined(TESSAL2_HAVE_SSE2)
+    case Isa::kSse2:
+      return InTrapSse2(re, im, trap);
+#endif
+#if defined(TESSAL2_HAVE_NEON)
+    case Isa::kNeon:
+      return InTrapNeon(re, im, trap);
+#endif
+#if defined(TESSAL2_HAVE_WASM_SIMD)
+    case Isa::kWasmSimd:
+      return InTrapWasmSimd(re, im, trap);
+#endif
+    default:
+      return 0;
+  }
+}
+
 }  // namespace escape

@@ -59,4 +59,13 @@ int SameIteratesAvx2(const double* re, const double* im, const double* re0, cons
 int SameIteratesNeon(const double* re, const double* im, const double* re0, const double* im0);
 int SameIteratesWasmSimd(const double* re, const double* im, const double* re0, const double* im0);
 
+// The vector kernels' test of the trap's discs, for the tests: bit j set
+// where (re[j], im[j]) passes it, over Lanes(isa) lanes.  Only for a vector
+// instruction set that is Supported.
+int InTrap(Isa isa, const double* re, const double* im, const Trap& trap);
+int InTrapSse2(const double* re, const double* im, const Trap& trap);
+int InTrapAvx2(const double* re, const double* im, const Trap& trap);
+int InTrapNeon(const double* re, const double* im, const Trap& trap);
+int InTrapWasmSimd(const double* re, const double* im, const Trap& trap);
+
 }  // namespace escape

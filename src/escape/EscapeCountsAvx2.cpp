@@ -58,3 +58,7 @@ int escape::SameIteratesAvx2(const double* re, const double* im, const double* r
                              const double* im0) {
   return SameLanes<Avx2>(re, im, re0, im0);
 }
+
+int escape::InTrapAvx2(const double* re, const double* im, const Trap& trap) {
+  return TrappedLanes<Avx2>(Avx2::Load(re), Avx2::Load(im), &trap);
+}

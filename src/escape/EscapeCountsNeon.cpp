@@ -62,3 +62,7 @@ int escape::SameIteratesNeon(const double* re, const double* im, const double* r
                              const double* im0) {
   return SameLanes<Neon>(re, im, re0, im0);
 }
+
+int escape::InTrapNeon(const double* re, const double* im, const Trap& trap) {
+  return TrappedLanes<Neon>(Neon::Load(re), Neon::Load(im), &trap);
+}

@@ -55,3 +55,7 @@ int escape::SameIteratesSse2(const double* re, const double* im, const double* r
                              const double* im0) {
   return SameLanes<Sse2>(re, im, re0, im0);
 }
+
+int escape::InTrapSse2(const double* re, const double* im, const Trap& trap) {
+  return TrappedLanes<Sse2>(Sse2::Load(re), Sse2::Load(im), &trap);
+}

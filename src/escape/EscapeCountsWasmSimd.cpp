@@ -60,3 +60,7 @@ int escape::SameIteratesWasmSimd(const double* re, const double* im, const doubl
                                  const double* im0) {
   return SameLanes<WasmSimd>(re, im, re0, im0);
 }
+
+int escape::InTrapWasmSimd(const double* re, const double* im, const Trap& trap) {
+  return TrappedLanes<WasmSimd>(WasmSimd::Load(re), WasmSimd::Load(im), &trap);
+}
