@@ -283,6 +283,23 @@ TEST_F(BufferedTest, AnEnlargedWindowShowsTheWholeMultipleCentredAndMapsThePoint
   EXPECT_EQ(input.mouseY, 0);
 }
 
+// A web page's lost and restored WebGL context: the renderer and the
+// texture are made again before the buffer is shown, once.
+TEST_F(BufferedTest, AfterALostRendererThePresentMakesItAgainAndShowsTheBuffer) {
+  screen.RendererLost();
+  screen.Present();
+  EXPECT_EQ(
+      Calls(),
+      (Lines{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
+             "SDL_CreateRenderer(window, -1, 2)",
+             "SDL_CreateTexture(renderer, " + kTextureFormat + ", 0, 640, 480)",
+             "SDL_UpdateTexture(texture, null, ptr, 2560)", "SDL_GetRendererOutputSize(renderer)",
+             "SDL_RenderCopy(renderer, texture, null, null)", "SDL_RenderPresent(renderer)"}));
+  Calls().clear();
+  screen.Present();
+  EXPECT_EQ(Calls().front(), "SDL_UpdateTexture(texture, null, ptr, 2560)");
+}
+
 TEST_F(BufferedTest, PixelsAreAddressedRowByRow) {
   EXPECT_EQ(screen.Index(0, 0), 0);
   EXPECT_EQ(screen.Index(0, 1), 640);

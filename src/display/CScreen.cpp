@@ -10,6 +10,11 @@
 
 CScreen screen;
 
+namespace {
+// Accelerated, without vsync: passes run back to back.
+constexpr Uint32 kRendererFlags = SDL_RENDERER_ACCELERATED;
+}  // namespace
+
 void CScreen::Init(const char* title, int width, int height) {
   sdl.Init(SDL_INIT_VIDEO);
   // Before the window exists, so that every event it brings is counted.
@@ -18,18 +23,22 @@ void CScreen::Init(const char* title, int width, int height) {
   this->height = height;
   window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                             SDL_WINDOW_SHOWN);
-  renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  renderer = sdl.CreateRenderer(window, -1, kRendererFlags);
   // After the renderer, which may have replaced the window system's window.
   sdl.WatchDisplay(window);
   // The window is up: a signal now closes it like the window manager would.
   sdl.CatchQuitSignals();
 }
 
-void CScreen::CreateBuffer() {
+void CScreen::CreateTexture() {
   // BGRA32 names CColor's byte order; on little-endian machines it is
   // SDL_PIXELFORMAT_ARGB8888, and it stays right on big-endian ones.
   texture =
       sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, width, height);
+}
+
+void CScreen::CreateBuffer() {
+  CreateTexture();
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   pixels = new CColor[count];
   // Zero, not opaque black: a fresh buffer is transparent until drawn on.
@@ -46,6 +55,14 @@ void CScreen::Clear(CColor color) {
 }
 
 void CScreen::Present() {
+  if (renew) {
+    renew = false;
+    if (pixels != nullptr) sdl.DestroyTexture(texture);
+    sdl.DestroyRenderer(renderer);
+    renderer = sdl.CreateRenderer(window, -1, kRendererFlags);
+    if (pixels != nullptr) CreateTexture();
+    outputWidth = -1;  // the view is placed again
+  }
   if (pixels != nullptr) {
     sdl.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
     int w = 0;

@@ -21,6 +21,10 @@ class CScreen {
   // window holds, centred on black (crisp pixels; a window smaller than the
   // picture shows it as large as fits).
   void Present();
+  // The GPU context was lost and has come back without the renderer's
+  // objects (a web page's WebGL after a GPU reset): the next Present makes
+  // the renderer and the texture again, and shows the buffer.
+  void RendererLost() { renew = true; }
   // Releases, in reverse order of creation, and shuts SDL down.
   void Destroy();
 
@@ -42,6 +46,10 @@ class CScreen {
   SDL_Rect view{0, 0, 0, 0};
   int outputWidth = 0;
   int outputHeight = 0;
+
+ private:
+  void CreateTexture();
+  bool renew = false;
 };
 
 extern CScreen screen;

@@ -26,6 +26,9 @@
 // canvas pixel under them: SDL's own conversion of a scaled canvas's
 // coordinates, and of a touch, can land a pixel off.
 extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_pointer(int x, int y) { input.PushMotion(x, y); }
+// The page's WebGL context came back after a loss, without the renderer's
+// objects: the next present makes them again.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_context_restored() { screen.RendererLost(); }
 #endif
 
 CColor palette[256];

@@ -456,6 +456,105 @@ async function firefoxPictures(browser) {
   await page.close();
 }
 
+// Whether the element is in view whole, with no scrolling, in the window.
+async function inView(page, selector) {
+  return page.$eval(selector, (e) => {
+    const b = e.getBoundingClientRect();
+    return b.width > 0 && b.height > 0 && b.top >= 0 && b.left >= 0 &&
+      b.bottom <= window.innerHeight + 0.5 && b.right <= window.innerWidth + 0.5;
+  });
+}
+const phoneOnItsSide = { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true,
+  hasTouch: true, isLandscape: true };
+
+// The world changing under a running page: the GPU context lost and given
+// back, or lost for good; two fingers on the canvas.
+async function worldChanges(browser) {
+  const { page, problems } = await open(browser);
+  const v = await viewer(page);
+  const [ax, ay] = inside[1], [bx, by] = inside[2];
+  await v.move(ax, ay);
+  check("before the loss, the pointer's exact picture", await v.waitForPinned(ax, ay));
+  const loseContext = () => page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const gl = canvas.getContext("webgl2") || canvas.getContext("webgl");
+    window.tessal2Lose = gl.getExtension("WEBGL_lose_context");
+    window.tessal2Lose.loseContext();
+  });
+  await loseContext();
+  await sleep(300);
+  const lostRate = await yieldsPerSecond(page, 1500);
+  check("while the GPU context is lost the viewer makes no passes", lostRate === 0,
+    `${lostRate.toFixed(0)} passes/s`);
+  await v.move(bx, by);  // a move while lost is shown once it is back
+  await page.evaluate(() => window.tessal2Lose.restoreContext());
+  check("once the context is back, the exact picture of the pointer's pixel",
+    await v.waitForPinned(bx, by, 30));
+  check("once the context is back, no message", (await page.$eval("#error", (e) => e.textContent)) === "");
+  await v.move(ax, ay);
+  check("after the loss, a move shows its exact picture", await v.waitForPinned(ax, ay));
+  // Lost for good: the page says so, in view, with a way out.
+  await loseContext();
+  const said = await page.waitForFunction(() => /drawing context/.test(
+    document.getElementById("error").textContent), { timeout: 15000 }).then(() => true, () => false);
+  check("a context not given back within seconds is said in plain words, with a reload button",
+    said && (await page.$$("#error button")).length === 1 && (await inView(page, "#error")));
+  await page.evaluate(() => window.tessal2Lose.restoreContext());
+  check("given back even then, the picture comes back and the words go",
+    (await v.waitForPinned(ax, ay, 30)) && (await page.$eval("#error", (e) => e.textContent)) === "");
+  noProblems("a lost GPU context", problems.filter((p) => !/WebGL|GL_|context/i.test(p)));
+
+  // Two fingers: the first one down picks c until every finger has lifted.
+  await page.setViewport({ ...desktop, hasTouch: true, isMobile: true });
+  const box = await (await page.$("#canvas")).boundingBox();
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: points.map(([x, y, id]) => ({ x: box.x + x + 0.5, y: box.y + y + 0.5, id })) });
+  await page.mouse.move(1, 1);
+  await touch("touchStart", [[100, 100, 1]]);
+  await touch("touchStart", [[100, 100, 1], [300, 300, 2]]);
+  for (let step = 1; step <= 4; ++step) {
+    const f = step / 4;
+    await touch("touchMove", [[100 + (bx - 100) * f, 100 + (by - 100) * f, 1],
+      [300 + (ax - 300) * f, 300 + (ay - 300) * f, 2]]);
+  }
+  await touch("touchMove", [[bx, by, 1], [ax + 1, ay, 2]]);  // the second finger moves last
+  await touch("touchEnd", [[ax + 1, ay, 2]]);  // the first finger lifts
+  await touch("touchMove", [[ax, ay, 2]]);
+  const shownB = await v.waitForPinned(bx, by, 30);
+  await sleep(500);
+  check("with two fingers down, the first one's pixel picks c and the other is ignored, " +
+    "also after the first has lifted", shownB && (await v.shown()) === pinned.get(`${bx},${by}`));
+  await touch("touchEnd", []);
+  await touch("touchStart", [[ax, ay, 3]]);
+  check("once every finger has lifted, a new finger picks c", await v.waitForPinned(ax, ay, 30));
+  await touch("touchEnd", []);
+  await page.close();
+}
+
+// A module that does not download: words in view, not a black box.
+async function failedDownloads(browser) {
+  for (const suffix of [".js", ".wasm"]) {
+    for (const [name, viewport] of [["a desktop", desktop], ["a phone on its side", phoneOnItsSide]]) {
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      await page.setRequestInterception(true);
+      page.on("request", (request) => {
+        if (request.url().split("?")[0].endsWith(suffix)) request.abort("connectionreset");
+        else request.continue();
+      });
+      await page.goto(url);
+      const said = await page.waitForFunction((s) => document.getElementById("error").textContent
+        .includes(`tessal2-simd${s} did not download`), { timeout: 30000 }, suffix)
+        .then(() => true, () => false);
+      check(`on ${name}, a ${suffix} that does not download is said in view, with a reload button`,
+        said && (await inView(page, "#error")) && (await page.$$("#error button")).length === 1,
+        said ? "" : await page.$eval("#error", (e) => e.textContent));
+      await page.close();
+    }
+  }
+}
+
 // A browser without WebGL: the page says so in plain words, with the
 // program's own line, which also goes to the console as an error.
 async function noWebGl(browser) {
@@ -470,6 +569,9 @@ async function noWebGl(browser) {
   check("without WebGL the program's line is a console error", consoleLine.length === 1);
   noProblems("without WebGL, but for that line",
     problems.filter((p) => !p.startsWith("console error: Error in CSDL::")));
+  await page.setViewport(phoneOnItsSide);
+  await sleep(300);
+  check("without WebGL, on a phone on its side the message is in view", await inView(page, "#error"));
   await page.close();
 }
 
@@ -478,6 +580,8 @@ const runs = [
   ["the modules' speeds", () => launch("chromium"), speeds],
   ["Chromium as a phone", () => launch("chromium"), phone],
   ["Chromium without WebGL", () => launch("chromium", ["--disable-3d-apis"]), noWebGl],
+  ["Chromium when the world changes", () => launch("chromium"), worldChanges],
+  ["Chromium with failed downloads", () => launch("chromium"), failedDownloads],
 ];
 if (firefox) runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
 else skip("Firefox: none given");
