@@ -5,16 +5,15 @@
 // The program's only contact with SDL: one method for each SDL function it
 // calls, with the same name and arguments.  Every call that can report a
 // failure is checked here, and a failure ends the process with one line on
-// standard output, so callers never check anything.
+// standard output, so callers never check anything.  What the window
+// systems need beside SDL's calls (a lost display, a compositor that would
+// crash SDL) is in WindowSystem.h; the signals are in QuitSignals.h.
 class CSDL {
  public:
   // Also a failure: a video driver that shows no window to anyone
-  // (offscreen, dummy), which SDL falls back to when no display can be
-  // opened, unless SDL_VIDEODRIVER names it.
-  // On X11 without GLX, SDL's accelerated renderers are reached through
-  // EGL.  From here on, a failing or lost X display is also a failure of the
-  // facade method in progress.  A Wayland compositor without an input seat
-  // is refused before SDL starts (SDL 2.26 would crash).
+  // (offscreen, dummy), unless SDL_VIDEODRIVER names it, and a Wayland
+  // compositor that SDL 2.26 would crash under.  From here on, a failing or
+  // lost X display is a failure of the facade method in progress.
   void Init(Uint32 flags);
   void Quit();
   SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);

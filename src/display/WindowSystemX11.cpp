@@ -1,0 +1,74 @@
+#include "display/WindowSystemX11.h"
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/ErrorLine.h"
+
+namespace window_system::x11 {
+namespace {
+
+// Xlib's default handlers print several lines on standard error and exit;
+// these print the program's one line instead, naming the facade method in
+// progress.  They end the process at once: an exit handler (Mesa's) could
+// talk to the display that has just failed, and Xlib would call the handler
+// again.
+extern "C" int OnXError(Display* display, XErrorEvent* error) {
+  char text[256] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  SDL_SetError("the X server refused request %d.%d: %s", error->request_code, error->minor_code,
+               text);
+  PrintErrorLine(CallInProgress());
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+extern "C" int OnXIOError(Display* display) {
+  const int cause = errno;
+  SDL_SetError("the connection to the X server \"%s\" was lost (%s)", DisplayString(display),
+               cause == 0 || cause == EAGAIN ? "closed by the server" : std::strerror(cause));
+  PrintErrorLine(CallInProgress());
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+// After SDL_Init, whose own handler would hand an X error on to Xlib's
+// default.
+void HandleXErrors() {
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIOError);
+}
+
+}  // namespace
+
+bool Started(Uint32 flags) {
+  HandleXErrors();
+  // SDL reaches OpenGL on X through GLX, and finds no accelerated renderer
+  // on a server without it, though EGL would give one there.  The library
+  // stays loaded until Quit, so the renderer does not load it again.
+  if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
+      SDL_GL_LoadLibrary(nullptr) != 0) {
+    SDL_QuitSubSystem(flags);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(flags) != 0) return false;
+    HandleXErrors();
+    SDL_GL_LoadLibrary(nullptr);  // if EGL fails too, the renderer says so
+  }
+  return true;
+}
+
+void WindowUp(const SDL_SysWMinfo& info) {
+  // SDL 2.26 looks through every pending X event at each key release, so a
+  // burst of keys would delay a close by seconds; the program reads none.
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  XSelectInput(display, info.info.x11.window,
+               attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
+}
+
+}  // namespace window_system::x11
