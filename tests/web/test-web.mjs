@@ -78,6 +78,10 @@ function check(what, ok, detail = "") {
   if (ok) ++passed; else ++failed;
   console.log(`${ok ? "PASS" : "FAIL"}: ${what}${detail ? ` (${detail})` : ""}`);
 }
+// A check's details as "label: a, b", or nothing for an empty list.
+function listed(label, items, separator = ", ") {
+  return items.length > 0 ? `${label}: ${items.join(separator)}` : "";
+}
 function skip(what) {
   ++skipped;
   console.log(`SKIP: ${what}`);
@@ -117,6 +121,7 @@ async function open(browser, query = "", device = null) {
     if (message.type() === "error") problems.push(`console error: ${message.text()}`);
   });
   page.on("requestfailed", (request) => problems.push(`failed request: ${request.url()}`));
+  page.on("pageerror", (error) => problems.push(`uncaught: ${error.message}`));
   page.on("response", (response) => {
     if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
   });
@@ -191,7 +196,7 @@ async function desktopChromium(browser) {
     if (await v.waitForPinned(x, y)) ++exact; else wrong.push(`(${x}, ${y})`);
   }
   check(`every pinned picture inside the canvas is exact with the SIMD module (${inside.length})`,
-    wrong.length === 0, `wrong: ${wrong.join(" ")}`);
+    wrong.length === 0, listed("wrong", wrong, " "));
 
   // A burst of motions in one task: each pass takes one event (and each
   // cycle end one more), so the last position's picture comes only after
@@ -241,7 +246,7 @@ async function desktopChromium(browser) {
     if (!moved) scrolled.push(key);
   }
   check("Page Down, Space, the arrows and End scroll the page", scrolled.length === 0,
-    `did not scroll: ${scrolled.join(", ")}`);
+    listed("did not scroll", scrolled));
   await page.evaluate(() => { document.body.style.minHeight = ""; window.scrollTo(0, 0); });
 
   // Hidden behind another tab: no passes until it is shown again.
@@ -284,7 +289,7 @@ async function speeds(browser) {
         if (!(await v.waitForPinned(x, y))) wrong.push(`(${x}, ${y})`);
       }
       check(`every pinned picture inside the canvas is exact with the plain module (${inside.length})`,
-        wrong.length === 0, `wrong: ${wrong.join(" ")}`);
+        wrong.length === 0, listed("wrong", wrong, " "));
     }
     for (const [name, x, y] of cs) {
       await v.move(x, y);
@@ -407,7 +412,7 @@ async function phone(browser) {
     from = to;
   }
   check(`a finger dragged to and held at ${places.length} places shows the pinned picture of ` +
-    "the pixel under it", places.length >= 4 && wrong.length === 0, `wrong: ${wrong.join(" ")}`);
+    "the pixel under it", places.length >= 4 && wrong.length === 0, listed("wrong", wrong, " "));
   // The rows where SDL's own conversion of a touch lands a pixel too high
   // (with the canvas at 1:1, as on a tablet) and those around them: a tap's
   // picture equals the mouse's at the same pixel at 1:1.
@@ -433,7 +438,7 @@ async function phone(browser) {
       box = await layout();
     }
     check(`on ${name}, a tap on rows ${rows.join(", ")} gives the c of its row`,
-      rows.length >= 4 && off.length === 0, `off on rows ${off.join(", ")}`);
+      rows.length >= 4 && off.length === 0, listed("off on rows", off));
   }
   noProblems("Chromium as a phone", problems);
   await page.close();
@@ -451,7 +456,7 @@ async function firefoxPictures(browser) {
     if (!(await v.waitForPinned(x, y, 60))) wrong.push(`(${x}, ${y})`);
   }
   check(`Firefox: every pinned picture inside the canvas is exact (${inside.length}, ` +
-    `${await page.evaluate(() => window.tessal2Module)})`, wrong.length === 0, `wrong: ${wrong.join(" ")}`);
+    `${await page.evaluate(() => window.tessal2Module)})`, wrong.length === 0, listed("wrong", wrong, " "));
   noProblems("Firefox", problems);
   await page.close();
 }
@@ -498,15 +503,27 @@ async function worldChanges(browser) {
   const said = await page.waitForFunction(() => /drawing context/.test(
     document.getElementById("error").textContent), { timeout: 15000 }).then(() => true, () => false);
   check("a context not given back within seconds is said in plain words, with a reload button",
-    said && (await page.$$("#error button")).length === 1 && (await inView(page, "#error")));
+    said && (await page.$$("#error button")).length === 1 && (await inView(page, "#error")),
+    said ? "" : `words: ${await page.$eval("#error", (e) => e.textContent)}`);
   await page.evaluate(() => window.tessal2Lose.restoreContext());
   check("given back even then, the picture comes back and the words go",
     (await v.waitForPinned(ax, ay, 30)) && (await page.$eval("#error", (e) => e.textContent)) === "");
-  noProblems("a lost GPU context", problems.filter((p) => !/WebGL|GL_|context/i.test(p)));
 
   // Two fingers: the first one down picks c until every finger has lifted.
+  // (The protocol's touch points: a start or a move lists every finger
+  // down, an end the fingers that lift.)
   await page.setViewport({ ...desktop, hasTouch: true, isMobile: true });
   const box = await (await page.$("#canvas")).boundingBox();
+  const waitFor = async (x, y, seconds = 30) => {
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+      const png = PNG.sync.read(Buffer.from(await page.screenshot({
+        clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" })));
+      if (rgbHash(png) === pinned.get(`${x},${y}`)) return true;
+      await sleep(100);
+    }
+    return false;
+  };
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
     type, touchPoints: points.map(([x, y, id]) => ({ x: box.x + x + 0.5, y: box.y + y + 0.5, id })) });
@@ -519,16 +536,19 @@ async function worldChanges(browser) {
       [300 + (ax - 300) * f, 300 + (ay - 300) * f, 2]]);
   }
   await touch("touchMove", [[bx, by, 1], [ax + 1, ay, 2]]);  // the second finger moves last
-  await touch("touchEnd", [[ax + 1, ay, 2]]);  // the first finger lifts
+  const first = await waitFor(bx, by);
+  await touch("touchEnd", [[bx, by, 1]]);  // the first finger lifts, the second moves on
   await touch("touchMove", [[ax, ay, 2]]);
-  const shownB = await v.waitForPinned(bx, by, 30);
-  await sleep(500);
+  await sleep(1000);
+  const stays = await waitFor(bx, by, 1);
   check("with two fingers down, the first one's pixel picks c and the other is ignored, " +
-    "also after the first has lifted", shownB && (await v.shown()) === pinned.get(`${bx},${by}`));
-  await touch("touchEnd", []);
+    "also after the first has lifted", first && stays,
+    first ? (stays ? "" : "c moved to the second finger once the first lifted") : "c is not the first finger's");
+  await touch("touchEnd", [[ax, ay, 2]]);
   await touch("touchStart", [[ax, ay, 3]]);
-  check("once every finger has lifted, a new finger picks c", await v.waitForPinned(ax, ay, 30));
-  await touch("touchEnd", []);
+  check("once every finger has lifted, a new finger picks c", await waitFor(ax, ay));
+  await touch("touchEnd", [[ax, ay, 3]]);
+  noProblems("a lost GPU context and two fingers", problems.filter((p) => !/WebGL|GL_|context/i.test(p)));
   await page.close();
 }
 
