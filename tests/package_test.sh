@@ -57,6 +57,19 @@ case $what in
     deb=$(ls "$scratch"/out/*.deb)
     dpkg -x "$deb" "$scratch/root"
     expect_tree "$scratch/root/usr"
+    # The description as apt show gives it, word for word.
+    want=$(cat <<'TEXT'
+interactive viewer of the quadratic Julia set
+ Tessal 2 shows the Julia set of z -> z^2 + c for the constant c under the
+ mouse pointer, in a window of 640 x 480 pixels. The picture is refined in
+ 64 passes in the order of the Bayer matrix, so that a coarse picture of a
+ new c appears at once and fills in. Every pixel is the exact IEEE double
+ result of the arithmetic, the same on every machine.
+TEXT
+    )
+    description=$(dpkg-deb -f "$deb" Description)
+    [ "$description" = "$want" ] || fail "the package's Description is not the text written:
+$description"
     depends=$(dpkg-deb -f "$deb" Depends)
     grep -q "libsdl2" <<<"$depends" || fail "package depends on '$depends', not on SDL 2"
     # No error and no warning.  Left at lintian's level of information only:
