@@ -595,6 +595,14 @@ async function noWebGl(browser) {
   await page.close();
 }
 
+// The build leaves a page only in the folder to publish: one anywhere else
+// would load a module that is not beside it.
+const builds = path.dirname(root);
+const strays = fs.readdirSync(builds, { withFileTypes: true })
+  .filter((d) => d.isDirectory() && d.name !== path.basename(root) && d.name !== "client" &&
+    fs.existsSync(path.join(builds, d.name, "index.html"))).map((d) => d.name);
+check("only the folder to publish holds a page", strays.length === 0, listed("a page in", strays));
+
 const runs = [
   ["Chromium as a desktop browser", () => launch("chromium"), desktopChromium],
   ["the modules' speeds", () => launch("chromium"), speeds],
