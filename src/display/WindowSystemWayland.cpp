@@ -2,7 +2,9 @@
 
 #include <wayland-client.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,9 +63,19 @@ Compositor ProbeCompositor() {
   return seat ? Compositor::kWithSeat : Compositor::kSeatless;
 }
 
+// libwayland's messages, as its own handler writes them, but for the one
+// that says it has no runtime folder to look in (su, cron, containers): SDL
+// then tries Wayland in vain before it goes on, and the program says what
+// failed in its own line.
+extern "C" void OnWaylandLog(const char* format, va_list arguments) {
+  if (std::strstr(format, "XDG_RUNTIME_DIR") != nullptr) return;
+  std::vfprintf(stderr, format, arguments);
+}
+
 }  // namespace
 
 bool MayStart(Uint32 flags) {
+  wl_log_set_handler_client(OnWaylandLog);
   if ((flags & SDL_INIT_VIDEO) == 0 || !WaylandFirst()) return true;
   switch (ProbeCompositor()) {
     case Compositor::kSeatless:

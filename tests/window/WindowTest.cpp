@@ -85,18 +85,27 @@ TEST(RealSdl, WithoutADisplayPrintsTheInitErrorAndExits1) {
   const Case cases[] = {{"DISPLAY unset", {}},
                         {"no X server there", {"DISPLAY=" + UnusedDisplay()}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Process::Options options;
-    options.env = c.env;
-    options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    if (c.env.empty()) options.unsetEnv.emplace_back("DISPLAY");
-    options.captureStdout = true;
-    Process program({kProgram}, options);
-    const auto status = program.Wait(seconds(30));
-    EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
-    EXPECT_EQ(
-        OneLineStartingWith(program.Stdout(), "Error in CSDL::Init : no display could be opened"),
-        "");
+    for (const bool runtimeDir : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (runtimeDir ? "" : ", XDG_RUNTIME_DIR unset (su, cron)"));
+      Process::Options options;
+      options.env = c.env;
+      options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+      if (c.env.empty()) options.unsetEnv.emplace_back("DISPLAY");
+      if (runtimeDir) {
+        options.env.push_back("XDG_RUNTIME_DIR=" + ::testing::TempDir());
+      } else {
+        options.unsetEnv.emplace_back("XDG_RUNTIME_DIR");
+      }
+      options.captureStdout = true;
+      // Standard error too: the line is the only one, libwayland's words
+      // included.
+      Process program({"/bin/sh", "-c", "exec \"$0\" 2>&1", kProgram}, options);
+      const auto status = program.Wait(seconds(30));
+      EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+      EXPECT_EQ(
+          OneLineStartingWith(program.Stdout(), "Error in CSDL::Init : no display could be opened"),
+          "");
+    }
   }
 }
 
