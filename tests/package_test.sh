@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the project installs and packages, each file read by the tool that
 # reads it on a user's system.
-#   package_test.sh <source dir> <build dir> entry|metainfo|manual|install|deb|deb-tools
+#   package_test.sh <source dir> <build dir> entry|metainfo|manual|install|uninstall|deb|deb-tools
 set -euo pipefail
 src=$1 build=$2 what=$3
 scratch=$(mktemp -d)
@@ -51,6 +51,23 @@ case $what in
   install)
     cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
     expect_tree "$scratch/prefix"
+    ;;
+  uninstall)
+    # A prefix in use: a folder of the install's own with another program's
+    # file, and one left empty.  Installed twice (an update), then
+    # uninstalled: the prefix is as it was, to the last folder.
+    prefix=$scratch/prefix
+    mkdir -p "$prefix/share/applications" "$prefix/share/icons/hicolor"
+    echo other >"$prefix/share/applications/other.desktop"
+    before=$(cd "$prefix" && find . | sort)
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    expect_tree "$prefix"
+    cmake --build "$build" --target uninstall >/dev/null || fail "the uninstall target failed"
+    after=$(cd "$prefix" && find . | sort)
+    [ "$before" = "$after" ] || fail "the uninstall left the prefix changed:
+$(diff <(echo "$before") <(echo "$after"))"
+    echo "installed twice and uninstalled: the prefix is as before"
     ;;
   deb)
     (cd "$build" && cpack -G DEB -B "$scratch/out" >/dev/null) || fail "cpack -G DEB failed"
