@@ -167,8 +167,11 @@ TEST_F(EventFilterTest, APushedMotionRefusedByAFullQueueIsTakenOnceItRunsDry) {
   PushMotions(0, CInput::kQueueRoom);
   input.PushMotion(321, 123);
   EXPECT_EQ(fake::State().events.size(), std::size_t{CInput::kQueueRoom}) << "refused";
+  EXPECT_EQ(input.Waiting(), CInput::kQueueRoom + 1) << "the queue and the refused motion";
   while (!fake::State().events.empty()) input.Poll();
+  EXPECT_EQ(input.Waiting(), 1);
   input.Poll();
+  EXPECT_EQ(input.Waiting(), 0);
   EXPECT_EQ(input.mouseX, 321);
   EXPECT_EQ(input.mouseY, 123);
 }

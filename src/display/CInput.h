@@ -27,6 +27,10 @@ class CInput {
   static int SDLCALL Admit(void* userdata, SDL_Event* event);
   static constexpr int kQueueRoom = 256;  // about four cycles of passes
 
+  // Events admitted and not yet taken, and a refused motion that waits for
+  // the queue to run dry.
+  int Waiting() const { return queued + (refusedMotion ? 1 : 0); }
+
   // Where the screen shows its picture of width x height in the window, for
   // turning window positions into picture pixels; until it is told, window
   // positions are picture pixels.

@@ -48,6 +48,28 @@ bool ShowsNoWindow(const char* driver) {
                      [driver](const char* h) { return std::strcmp(driver, h) == 0; });
 }
 
+// Under X11: Xlib's errors as the program's line, and OpenGL through EGL on
+// a server without GLX.
+bool StartedOnX11(Uint32 flags) {
+#if defined(TESSAL2_HAVE_X11)
+  x11::HandleErrors();
+#endif
+  // SDL reaches OpenGL on X through GLX, and finds no accelerated renderer
+  // on a server without it, though EGL would give one there.  The library
+  // stays loaded until Quit, so the renderer does not load it again.
+  if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
+      SDL_GL_LoadLibrary(nullptr) != 0) {
+    SDL_QuitSubSystem(flags);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(flags) != 0) return false;
+#if defined(TESSAL2_HAVE_X11)
+    x11::HandleErrors();
+#endif
+    SDL_GL_LoadLibrary(nullptr);  // if EGL fails too, the renderer says so
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ListNames(const char* list, const char* driver) {
@@ -84,9 +106,7 @@ bool AfterInit(Uint32 flags) {
         driver, driver);
     return false;
   }
-#if defined(TESSAL2_HAVE_X11)
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) return x11::Started(flags);
-#endif
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) return StartedOnX11(flags);
   return true;
 }
 

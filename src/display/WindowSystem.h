@@ -9,9 +9,10 @@
 //
 // Everywhere: standard descriptors that the program was started without are
 // opened on /dev/null, and a video driver that shows no window to anyone is
-// refused (WindowSystem.cpp).  Under X11: Xlib's errors end the process with
-// the program's line, a server without GLX reaches the accelerated renderer
-// through EGL, and the window asks for no keys (WindowSystemX11.cpp).  Under
+// refused, and on an X server without GLX the accelerated renderer is
+// reached through EGL (WindowSystem.cpp).  Under X11 also: Xlib's errors end
+// the process with the program's line, and the window asks for no keys
+// (WindowSystemX11.cpp).  Under
 // Wayland: a compositor that would crash SDL_Init is refused, and its loss,
 // which SDL reports as a quit, is told from a close (WindowSystemWayland.cpp).
 namespace window_system {

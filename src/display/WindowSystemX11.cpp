@@ -36,29 +36,13 @@ extern "C" int OnXIOError(Display* display) {
   std::_Exit(1);
 }
 
-// After SDL_Init, whose own handler would hand an X error on to Xlib's
-// default.
-void HandleXErrors() {
-  XSetErrorHandler(OnXError);
-  XSetIOErrorHandler(OnXIOError);
-}
-
 }  // namespace
 
-bool Started(Uint32 flags) {
-  HandleXErrors();
-  // SDL reaches OpenGL on X through GLX, and finds no accelerated renderer
-  // on a server without it, though EGL would give one there.  The library
-  // stays loaded until Quit, so the renderer does not load it again.
-  if (!SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
-      SDL_GL_LoadLibrary(nullptr) != 0) {
-    SDL_QuitSubSystem(flags);
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (SDL_Init(flags) != 0) return false;
-    HandleXErrors();
-    SDL_GL_LoadLibrary(nullptr);  // if EGL fails too, the renderer says so
-  }
-  return true;
+// After SDL_Init, whose own handler would hand an X error on to Xlib's
+// default.
+void HandleErrors() {
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIOError);
 }
 
 void WindowUp(const SDL_SysWMinfo& info) {

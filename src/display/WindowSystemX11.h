@@ -6,9 +6,9 @@
 // The X11 guards of window_system (WindowSystem.h).
 namespace window_system::x11 {
 
-// SDL_Init has chosen the x11 driver: Xlib's error handlers, and EGL where
-// the server has no GLX (which starts SDL's video again).
-bool Started(Uint32 flags);
+// SDL_Init has chosen the x11 driver (again): Xlib's errors end the process
+// with the program's line, instead of SDL's handler's and Xlib's words.
+void HandleErrors();
 // The window is up: it asks for no keys.
 void WindowUp(const SDL_SysWMinfo& info);
 

@@ -29,6 +29,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_pointer(int x, int y) { input.PushM
 // The page's WebGL context came back after a loss, without the renderer's
 // objects: the next present makes them again.
 extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_context_restored() { screen.RendererLost(); }
+// Events that wait to be taken, one per pass: while none waits, the cycle in
+// progress is that of the pointer's last position, and its picture is
+// complete 64 passes after it started.  The page rests once it is.
+extern "C" EMSCRIPTEN_KEEPALIVE int tessal2_events_waiting() { return input.Waiting(); }
+// The picture as the program holds it, 640 x 480 CColors (blue, green, red,
+// alpha) row by row: the page saves it as a PNG.
+extern "C" EMSCRIPTEN_KEEPALIVE const CColor* tessal2_pixels() { return screen.pixels; }
 #endif
 
 CColor palette[256];
