@@ -48,6 +48,9 @@ function rgbHash(png) {
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".png": "image/png" };
 const requests = [];
+// A host that sends the .gz files beside the originals, compressed, where
+// the browser accepts them, as common servers do.
+let compressing = false;
 const server = http.createServer((request, response) => {
   const wanted = decodeURIComponent(request.url.split("?")[0]);
   if (speedDir && wanted.startsWith("/kernel-speed/")) {
@@ -67,15 +70,24 @@ const server = http.createServer((request, response) => {
     response.writeHead(404).end();
     return;
   }
-  response.writeHead(200, { "Content-Type": types[path.extname(name)] || "application/octet-stream" });
+  const headers = { "Content-Type": types[path.extname(name)] || "application/octet-stream" };
+  const gz = name + ".gz";
+  if (compressing && /gzip/.test(request.headers["accept-encoding"] || "") && fs.existsSync(gz)) {
+    response.writeHead(200, { ...headers, "Content-Encoding": "gzip" });
+    fs.createReadStream(gz).pipe(response);
+    return;
+  }
+  response.writeHead(200, headers);
   fs.createReadStream(name).pipe(response);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const url = `http://127.0.0.1:${server.address().port}/`;
 
 let passed = 0, failed = 0, skipped = 0;
+// detail: what the check saw; a function of it is called on a failure only.
 function check(what, ok, detail = "") {
   if (ok) ++passed; else ++failed;
+  if (typeof detail === "function") detail = ok ? "" : detail();
   console.log(`${ok ? "PASS" : "FAIL"}: ${what}${detail ? ` (${detail})` : ""}`);
 }
 // A check's details as "label: a, b", or nothing for an empty list.
@@ -154,6 +166,16 @@ async function viewer(page) {
     waitForPinned: (x, y, seconds) => waitFor(pinned.get(`${x},${y}`), seconds) };
 }
 
+// The page rests once its picture is complete; for a rate of passes it is
+// kept computing the same picture, as a pointer that keeps moving on one
+// pixel would.
+async function busyYieldsPerSecond(page, ms = 3000) {
+  await page.evaluate(() => { window.tessal2Busy = setInterval(() => yields.stir(), 5); });
+  const rate = await yieldsPerSecond(page, ms);
+  await page.evaluate(() => clearInterval(window.tessal2Busy));
+  return rate;
+}
+
 async function yieldsPerSecond(page, ms = 3000) {
   const before = await page.evaluate(() => window.tessal2Yields);
   const t0 = Date.now();
@@ -182,7 +204,7 @@ async function desktopChromium(browser) {
   const v = await viewer(page);
 
   check("the first picture is that of the pointer at (0, 0)", await v.waitForPinned(0, 0));
-  const rate = await yieldsPerSecond(page);
+  const rate = await busyYieldsPerSecond(page);
   console.log(`passes per second in the page: ${rate.toFixed(0)}`);
   if (nativeRate) {
     check("the page makes passes within 1.5 times the native viewer's rate",
@@ -228,8 +250,12 @@ async function desktopChromium(browser) {
   }
   await page.mouse.up();
 
-  // Keys are the page's: they scroll it.
-  await page.evaluate(() => { document.body.style.minHeight = "4000px"; window.scrollTo(0, 0); });
+  // With the focus elsewhere, keys are the page's: they scroll it.
+  await page.evaluate(() => {
+    document.activeElement.blur();
+    document.body.style.minHeight = "4000px";
+    window.scrollTo(0, 0);
+  });
   await v.move(320, 240);
   const scrolled = [];
   for (const key of ["PageDown", "Space", "ArrowDown", "End"]) {
@@ -245,7 +271,7 @@ async function desktopChromium(browser) {
       .then(() => true, () => false);
     if (!moved) scrolled.push(key);
   }
-  check("Page Down, Space, the arrows and End scroll the page", scrolled.length === 0,
+  check("with the focus off the canvas, Page Down, Space, the arrows and End scroll the page", scrolled.length === 0,
     listed("did not scroll", scrolled));
   await page.evaluate(() => { document.body.style.minHeight = ""; window.scrollTo(0, 0); });
 
@@ -294,7 +320,7 @@ async function speeds(browser) {
     for (const [name, x, y] of cs) {
       await v.move(x, y);
       await v.waitForPinned(x, y);
-      rates[`${module} ${name}`] = await yieldsPerSecond(page, 3000);
+      rates[`${module} ${name}`] = await busyYieldsPerSecond(page, 3000);
     }
     noProblems(`the ${module} module's page`, problems);
     await page.close();
@@ -552,6 +578,177 @@ async function worldChanges(browser) {
   await page.close();
 }
 
+// c in words for canvas pixel (x, y), as the page should write it: every
+// pixel's c is a multiple of 1/160, exact in five decimals.
+function cWords(x, y) {
+  const exact = (n) => (Math.abs(n) / 160).toFixed(5).replace(/\.?0+$/, "");
+  return `c = ${x < 320 ? "\u2212" : ""}${exact(x - 320)} ${y < 240 ? "\u2212" : "+"} ${exact(y - 240)}i`;
+}
+
+// The picture that "Save picture" downloads: its name and PNG bytes, taken
+// from the link the page clicks.
+async function savedPicture(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      HTMLAnchorElement.prototype.click = click;
+      const name = this.download;
+      fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        resolve({ name, data: btoa(text) });
+      });
+    };
+    document.getElementById("save").click();
+  }));
+}
+
+// What a person does with a picture: a link to it, c in words, the
+// keyboard, saving it; and the page resting once it is complete.
+async function product(browser, where) {
+  const [px, py] = inside[3], [qx, qy] = inside[4];
+  // A link's picture, with no pointer input at all.
+  let { page, problems } = await open(browser, `#x=${px}&y=${py}`);
+  let v = await viewer(page);
+  check(`${where}: a link (#x=${px}&y=${py}) shows that pixel's picture with no input`,
+    await v.waitForPinned(px, py, 60));
+  const readout = () => page.$eval("#c", (e) => e.textContent);
+  const said = await readout();
+  check(`${where}: the page says c in words`, said === cWords(px, py),
+    () => `"${said}", not "${cWords(px, py)}"`);
+  const structure = await page.evaluate(() => [document.querySelector("main h1")?.textContent,
+    !!document.querySelector("main #canvas"), document.getElementById("canvas").getAttribute("role"),
+    document.getElementById("c-spoken").getAttribute("aria-live")]);
+  check(`${where}: a heading with the name, the content in a main landmark, the canvas an image, ` +
+    "c told politely", structure.join() === "Tessal 2,true,img,polite", () => structure.join());
+  // Tab reaches the canvas, with a focus ring; the arrows move the pixel by
+  // one, Shift + arrow by 8.
+  await page.evaluate((x, y) => { location.hash = `#x=${x}&y=${y}`; }, qx - 1, qy - 8);
+  let focused = false;
+  for (let i = 0; i < 6 && !focused; ++i) {
+    await page.keyboard.press("Tab");
+    focused = await page.evaluate(() => document.activeElement?.id === "canvas");
+  }
+  const ring = await page.$eval("#canvas", (e) => getComputedStyle(e).outlineStyle);
+  check(`${where}: Tab reaches the canvas, with a visible focus ring`, focused && ring !== "none",
+    () => `focused ${focused}, outline ${ring}`);
+  const entries = await page.evaluate(() => history.length);
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Shift");
+  check(`${where}: on the canvas, Right then Shift + Down give the exact picture of the moved pixel`,
+    await v.waitForPinned(qx, qy, 60));
+  const follows = await readout();
+  check(`${where}: c in words follows`, follows === cWords(qx, qy), () => follows);
+  await sleep(1200);
+  const [spoken, hash, after] = await page.evaluate(() =>
+    [document.getElementById("c-spoken").textContent, location.hash, history.length]);
+  check(`${where}: the address carries the pixel, in place, and the live region tells c`,
+    hash === `#x=${qx}&y=${qy}` && after === entries && spoken === cWords(qx, qy),
+    () => `${hash}, ${after} entries for ${entries}, told "${spoken}"`);
+  // Saving: a 640 x 480 PNG of the program's own pixels, named after the pixel.
+  const saved = await savedPicture(page);
+  const png = PNG.sync.read(Buffer.from(saved.data, "base64"));
+  check(`${where}: "Save picture" downloads the picture as a PNG of its exact pixels`,
+    png.width === 640 && png.height === 480 && rgbHash(png) === pinned.get(`${qx},${qy}`) &&
+    saved.name === `tessal2-x${qx}-y${qy}.png`, () => `${saved.name}, ${png.width} x ${png.height}`);
+  noProblems(`${where}: the page as a product`, problems);
+  await page.close();
+  // A link with a malformed value starts as without one.
+  ({ page, problems } = await open(browser, "#x=12&y=abc"));
+  v = await viewer(page);
+  check(`${where}: a malformed link starts at the pointer's (0, 0)`, await v.waitForPinned(0, 0, 60));
+  await page.close();
+}
+
+// Chromium's own account of the main thread while the page rests.
+async function rests(browser) {
+  const { page, problems } = await open(browser);
+  const v = await viewer(page);
+  const [px, py] = inside[5];
+  await v.move(px, py);
+  await v.waitForPinned(px, py);
+  await sleep(500);
+  const cdp = await page.createCDPSession();
+  await cdp.send("Performance.enable");
+  const busy = async () => (await cdp.send("Performance.getMetrics")).metrics
+    .find((m) => m.name === "TaskDuration").value;
+  const [b0, t0] = [await busy(), Date.now()];
+  const passes = await yieldsPerSecond(page, 3000);
+  const share = (await busy() - b0) / ((Date.now() - t0) / 1000);
+  console.log(`main thread busy while the picture rests: ${(share * 100).toFixed(1)} % of a core`);
+  check("once its picture is complete and no input comes, the page makes no passes",
+    passes === 0, `${passes.toFixed(0)} passes/s`);
+  // A move after resting, and one while the page computes, timed alike.
+  const timedMove = async ([x, y]) => {
+    const moved = Date.now();
+    await v.move(x, y);
+    return (await v.waitForPinned(x, y)) ? Date.now() - moved : -1;
+  };
+  const afterRest = await timedMove(inside[6]);
+  const busyMove = await timedMove(inside[7]);
+  console.log(`a move shows its picture in ${afterRest} ms after resting, ${busyMove} ms ` +
+    "right after another move (screenshots every 100 ms included)");
+  check("a move after resting shows its exact picture", afterRest >= 0);
+  noProblems("a resting page", problems);
+  await page.close();
+}
+
+// The load: the sizes of what a browser fetches for the first picture, and
+// its time on a slow connection from a compressing host, the page showing
+// its progress meanwhile.
+async function slowLoad(browser) {
+  const size = (f) => fs.statSync(path.join(root, f)).size;
+  const files = ["index.html", "tessal2-simd.js", "tessal2-simd.wasm", "tessal2.png"];
+  const raw = files.reduce((a, f) => a + size(f), 0);
+  const packed = files.reduce((a, f) => a + (fs.existsSync(path.join(root, f + ".gz"))
+    ? size(f + ".gz") : size(f)), 0);
+  console.log(`first load: ${(raw / 1024).toFixed(0)} KB, ${(packed / 1024).toFixed(0)} KB ` +
+    `compressed (${files.map((f) => `${f} ${(size(f) / 1024).toFixed(0)} KB`).join(", ")})`);
+  check("the first load is at most 700 KB, 200 KB compressed, with a .gz beside each text and module",
+    raw <= 700 * 1024 && packed <= 200 * 1024 &&
+    ["index.html", "tessal2-simd.js", "tessal2-simd.wasm", "tessal2.js", "tessal2.wasm"]
+      .every((f) => fs.existsSync(path.join(root, f + ".gz"))));
+  compressing = true;
+  try {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(`uncaught: ${error.message}`));
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 400,
+      downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024 });
+    await page.setViewport(desktop);
+    const started = Date.now();
+    await page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 });
+    const seen = new Set();
+    let first = -1;
+    const box = await (await page.$("#canvas")).boundingBox();
+    while (Date.now() - started < 60000) {
+      const words = await page.$eval("#progress", (e) => e.textContent);
+      if (/\d+ %/.test(words)) seen.add(words);
+      const png = PNG.sync.read(Buffer.from(await page.screenshot({
+        clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" })));
+      if (rgbHash(png) === pinned.get("0,0")) {
+        first = Date.now() - started;
+        break;
+      }
+      await sleep(100);
+    }
+    console.log(`first exact picture on a slow connection (400 ms, 50 KB/s, compressed): ` +
+      `${first >= 0 ? (first / 1000).toFixed(1) + " s" : "none within 60 s"}`);
+    check("on a slow connection the page shows how much has arrived, then the exact picture",
+      first >= 0 && seen.size >= 2, () => `progress seen: ${[...seen].join(", ")}`);
+    noProblems("a slow connection", problems);
+    await page.close();
+  } finally {
+    compressing = false;
+  }
+}
+
 // A module that does not download: words in view, not a black box.
 async function failedDownloads(browser) {
   for (const suffix of [".js", ".wasm"]) {
@@ -610,9 +807,15 @@ const runs = [
   ["Chromium without WebGL", () => launch("chromium", ["--disable-3d-apis"]), noWebGl],
   ["Chromium when the world changes", () => launch("chromium"), worldChanges],
   ["Chromium with failed downloads", () => launch("chromium"), failedDownloads],
+  ["Chromium: the page as a product", () => launch("chromium"), (b) => product(b, "Chromium")],
+  ["Chromium: a page at rest", () => launch("chromium"), rests],
+  ["Chromium on a slow connection", () => launch("chromium"), slowLoad],
 ];
-if (firefox) runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
-else skip("Firefox: none given");
+if (firefox) {
+  runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
+  runs.push(["Firefox: the page as a product", () => launch("firefox"), (b) => product(b, "Firefox")]);
+}
+if (!firefox) skip("Firefox: none given");
 
 // TESSAL2_WEB_ONLY=phone, say, runs only the runs whose name has that word.
 const only = process.env.TESSAL2_WEB_ONLY;
