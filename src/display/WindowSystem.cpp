@@ -91,9 +91,10 @@ bool ListNames(const char* list, const char* driver) {
 bool BeforeInit([[maybe_unused]] Uint32 flags) {
   KeepStandardStreamsOpen();
 #if defined(TESSAL2_HAVE_WAYLAND)
-  if (!wayland::MayStart(flags)) return false;
-#endif
+  return wayland::MayStart(flags);
+#else
   return true;
+#endif
 }
 
 bool AfterInit(Uint32 flags) {
@@ -126,9 +127,10 @@ void WindowUp([[maybe_unused]] SDL_Window* window) {
 
 bool Taken([[maybe_unused]] const SDL_Event& event) {
 #if defined(TESSAL2_HAVE_WAYLAND)
-  if (!wayland::Taken(event)) return false;
-#endif
+  return wayland::Taken(event);
+#else
   return true;
+#endif
 }
 
 void BeforeQuit() {

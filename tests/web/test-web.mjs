@@ -439,6 +439,19 @@ async function phone(browser) {
   }
   check(`a finger dragged to and held at ${places.length} places shows the pinned picture of ` +
     "the pixel under it", places.length >= 4 && wrong.length === 0, listed("wrong", wrong, " "));
+  const [lastX, lastY] = places[places.length - 1];
+  const readout = await page.$eval("#c", (e) => e.textContent);
+  check("on a phone, c in words is that of the finger's pixel", readout === cWords(lastX, lastY),
+    () => `"${readout}", not "${cWords(lastX, lastY)}"`);
+  // A link opened on the phone: that pixel's c, and its picture.
+  const [lx, ly] = inside[3];
+  await page.goto(`${url}#x=${lx}&y=${ly}`);
+  await page.mouse.move(1, 1);
+  const linkedShown = (await settled()).hash === pinned.get(`${lx},${ly}`);
+  const linkedWords = await page.$eval("#c", (e) => e.textContent);
+  check("on a phone, a link shows its pixel's picture and c", linkedShown &&
+    linkedWords === cWords(lx, ly), () => `picture ${linkedShown}, "${linkedWords}"`);
+  box = await phoneBox();
   // The rows where SDL's own conversion of a touch lands a pixel too high
   // (with the canvas at 1:1, as on a tablet) and those around them: a tap's
   // picture equals the mouse's at the same pixel at 1:1.
