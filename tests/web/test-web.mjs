@@ -144,9 +144,9 @@ async function open(browser, query = "", device = null) {
 
 // The canvas at 640 x 480 CSS pixels, with room around it for drags beyond
 // it; reads and waits for its pictures.
-async function viewer(page) {
+async function viewer(page, { room = true } = {}) {
   await page.setViewport(desktop);
-  await page.addStyleTag({ content: "body { padding: 500px 0 0 700px !important; }" });
+  if (room) await page.addStyleTag({ content: "body { padding: 500px 0 0 700px !important; }" });
   const box = await (await page.$("#canvas")).boundingBox();
   async function shown() {
     const png = PNG.sync.read(Buffer.from(await page.screenshot({
@@ -237,8 +237,11 @@ async function desktopChromium(browser) {
   }, burst, v.box.x, v.box.y);
   const settled = await v.waitForPinned(320, 240);
   const passes = (await page.evaluate(() => window.tessal2Yields)) - before;
+  // The queue admits 256 events and keeps the newest motion it refused:
+  // those are taken two a pass at most (a pass's poll and its cycle end's).
+  const taken = Math.min(burst, 257);
   check("a burst of motions is taken one per pass and ends on the last position",
-    settled && passes >= burst / 2, `${passes} passes for ${burst} motions`);
+    settled && passes >= taken / 2, `${passes} passes for ${burst} motions`);
 
   // A drag: the press captures the pointer, so positions beyond the canvas
   // are reported as on the desktop.
@@ -280,12 +283,15 @@ async function desktopChromium(browser) {
   await other.bringToFront();
   await sleep(500);
   if (await page.evaluate(() => document.hidden)) {
+    await page.evaluate(() => yields.stir());  // as input would: the picture is computed again
     const hidden = await yieldsPerSecond(page, 2000);
+    // Shown again, the page computes its picture once more, then rests.
+    const before = await page.evaluate(() => window.tessal2Yields);
     await page.bringToFront();
-    await sleep(500);
-    const shownAgain = await yieldsPerSecond(page, 1000);
+    await sleep(1000);
+    const shownAgain = (await page.evaluate(() => window.tessal2Yields)) - before;
     check("a hidden tab makes no passes, and goes on when shown again",
-      hidden === 0 && shownAgain > 10, `${hidden.toFixed(0)} passes/s hidden, ${shownAgain.toFixed(0)} shown`);
+      hidden === 0 && shownAgain >= 64, `${hidden.toFixed(0)} passes/s hidden, ${shownAgain} passes shown`);
   } else {
     skip("this Chromium does not hide a tab behind another");
   }
@@ -623,8 +629,10 @@ async function savedPicture(page) {
 async function product(browser, where) {
   const [px, py] = inside[3], [qx, qy] = inside[4];
   // A link's picture, with no pointer input at all.
+  // (The canvas at the page's top left, away from where a headed browser's
+  // own pointer rests: it would report itself.)
   let { page, problems } = await open(browser, `#x=${px}&y=${py}`);
-  let v = await viewer(page);
+  let v = await viewer(page, { room: false });
   check(`${where}: a link (#x=${px}&y=${py}) shows that pixel's picture with no input`,
     await v.waitForPinned(px, py, 60));
   const readout = () => page.$eval("#c", (e) => e.textContent);
@@ -672,7 +680,7 @@ async function product(browser, where) {
   await page.close();
   // A link with a malformed value starts as without one.
   ({ page, problems } = await open(browser, "#x=12&y=abc"));
-  v = await viewer(page);
+  v = await viewer(page, { room: false });
   check(`${where}: a malformed link starts at the pointer's (0, 0)`, await v.waitForPinned(0, 0, 60));
   await page.close();
 }
