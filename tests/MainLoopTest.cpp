@@ -118,7 +118,7 @@ class MainLoopTest : public FakeSdlTest {
                                                            : "Eo ";
       } else if (started && call.rfind("SDL_UpdateTexture", 0) != 0 &&
                  call.rfind("SDL_GetRendererOutputSize", 0) != 0 &&
-                 call.rfind("SDL_RenderCopy", 0) != 0) {
+                 call.rfind("SDL_GetWindowSize", 0) != 0 && call.rfind("SDL_RenderCopy", 0) != 0) {
         trace += call.substr(4, call.find('(') - 4) + " ";
       }
     }
@@ -147,6 +147,7 @@ TEST_F(MainLoopTest, StartsUpAndShowsTheFirstPassBeforeReadingAnyEvent) {
        {"SDL_CreateTexture(renderer, " + std::to_string(SDL_PIXELFORMAT_BGRA32) + ", 0, 640, 480)",
         std::string("SDL_UpdateTexture(texture, null, ptr, 2560)"),
         std::string("SDL_GetRendererOutputSize(renderer)"),
+        std::string("SDL_GetWindowSize(window)"),
         std::string("SDL_RenderCopy(renderer, texture, null, null)"),
         std::string("SDL_RenderPresent(renderer)")})
     want.push_back(call);

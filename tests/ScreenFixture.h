@@ -31,14 +31,19 @@ class FakeSdlTest : public ::testing::Test {
   // title, up to the window's renderer and its key mask.
   static std::vector<std::string> InitCalls(const std::string& title) {
     std::vector<std::string> calls = {
-        R"(SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1"))",
-        "SDL_Init(32)",
-        "SDL_GetCurrentVideoDriver()",
-        R"(SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", 0))",
-        "SDL_GL_LoadLibrary(null)",
-        "SDL_SetEventFilter(ptr, ptr)",
-        "SDL_CreateWindow(\"" + title + "\", 536805376, 536805376, 640, 480, 4)",
-        "SDL_CreateRenderer(window, -1, 2)"};
+      R"(SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1"))",
+#if defined(_WIN32)
+      R"(SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "1"))",
+#endif
+      "SDL_Init(32)",
+      "SDL_GetCurrentVideoDriver()",
+      R"(SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", 0))",
+      "SDL_GL_LoadLibrary(null)",
+      "SDL_SetEventFilter(ptr, ptr)",
+      // Shown, at the display's density (0x2000).
+      "SDL_CreateWindow(\"" + title + "\", 536805376, 536805376, 640, 480, 8196)",
+      "SDL_CreateRenderer(window, -1, 2)"
+    };
 #if defined(TESSAL2_HAVE_X11) || defined(TESSAL2_HAVE_WAYLAND)
     calls.emplace_back("SDL_GetWindowWMInfo(window)");
 #endif

@@ -179,10 +179,10 @@ TEST_F(BufferedTest, ClearFillsOnlyTheBuffer) {
 
 TEST_F(BufferedTest, PresentUploadsTheWholeBufferThenCopiesAndPresents) {
   screen.Present();
-  EXPECT_EQ(
-      Calls(),
-      (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)", "SDL_GetRendererOutputSize(renderer)",
-             "SDL_RenderCopy(renderer, texture, null, null)", "SDL_RenderPresent(renderer)"}));
+  EXPECT_EQ(Calls(), (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)",
+                            "SDL_GetRendererOutputSize(renderer)", "SDL_GetWindowSize(window)",
+                            "SDL_RenderCopy(renderer, texture, null, null)",
+                            "SDL_RenderPresent(renderer)"}));
   EXPECT_EQ(fake::State().lastUpload, screen.pixels);
 }
 
@@ -197,6 +197,9 @@ const FitCase kFits[] = {
     {1280, 960, {0, 0, 1280, 960}},
     {1280, 1024, {0, 32, 1280, 960}},
     {1276, 980, {318, 250, 640, 480}},
+    {1280, 480, {320, 0, 640, 480}},
+    {1277, 481, {318, 0, 640, 480}},
+    {641, 961, {0, 240, 640, 480}},
     {1000, 700, {180, 110, 640, 480}},
     {1920, 1080, {320, 60, 1280, 960}},
     {2000, 1500, {40, 30, 1920, 1440}},
@@ -219,32 +222,62 @@ TEST(PictureFit, WholeMultiplesCentredAndTheLargestFourToThreeBelowOne) {
 
 TEST(PictureFit, AWindowPositionIsThePicturePixelDrawnAtItsCentre) {
   const struct {
-    int p, start, length, want;
+    int p;
+    ViewAxis axis;  // window units, output pixels, start, length, picture size
+    int want;
   } cases[] = {
-      {0, 0, 640, 0},
-      {639, 0, 640, 639},
-      {-1, 0, 640, -1},
-      {640, 0, 640, 640},
-      {1279, 0, 1280, 639},
-      {1, 0, 1280, 0},
-      {-1, 0, 1280, -1},
-      {-2, 0, 1280, -1},
-      {-3, 0, 1280, -2},
-      {180, 180, 640, 0},
-      {179, 180, 640, -1},
-      {819, 180, 640, 639},
-      {0, 0, 384, 0},
-      {1, 0, 384, 2},
-      {383, 0, 384, 639},
-      {-1, 0, 384, -1},
-      {INT_MAX, 0, 1, INT_MAX},
-      {INT_MIN, 0, 1, INT_MIN},
-      {INT_MIN, 0, 640, INT_MIN},
-      {5, 0, 0, 5},
+      // Unscaled, the picture covering the window.
+      {0, {640, 640, 0, 640, 640}, 0},
+      {639, {640, 640, 0, 640, 640}, 639},
+      {-1, {640, 640, 0, 640, 640}, -1},
+      {640, {640, 640, 0, 640, 640}, 640},
+      // Enlarged to twice the picture, and centred in a larger window.
+      {1279, {1280, 1280, 0, 1280, 640}, 639},
+      {1, {1280, 1280, 0, 1280, 640}, 0},
+      {-1, {1280, 1280, 0, 1280, 640}, -1},
+      {-2, {1280, 1280, 0, 1280, 640}, -1},
+      {-3, {1280, 1280, 0, 1280, 640}, -2},
+      {180, {1000, 1000, 180, 640, 640}, 0},
+      {179, {1000, 1000, 180, 640, 640}, -1},
+      {819, {1000, 1000, 180, 640, 640}, 639},
+      // Reduced to 0.6.
+      {0, {384, 384, 0, 384, 640}, 0},
+      {1, {384, 384, 0, 384, 640}, 2},
+      {383, {384, 384, 0, 384, 640}, 639},
+      {-1, {384, 384, 0, 384, 640}, -1},
+      // A display scaled by 2 and 3: a window unit is a block of pixels.
+      {0, {640, 1280, 0, 1280, 640}, 0},
+      {639, {640, 1280, 0, 1280, 640}, 639},
+      {-1, {640, 1280, 0, 1280, 640}, -1},
+      {640, {640, 1280, 0, 1280, 640}, 640},
+      {639, {640, 1920, 0, 1920, 640}, 639},
+      {-1, {640, 1920, 0, 1920, 640}, -1},
+      // Scaled by 1.5 (Windows at 150 %): the picture at 1x, centred in 960
+      // pixels from pixel 160.  Unit 106 covers pixels 159 to 160.5, its
+      // centre left of the picture; unit 107 covers 160.5 to 162.
+      {105, {640, 960, 160, 640, 640}, -2},
+      {106, {640, 960, 160, 640, 640}, -1},
+      {107, {640, 960, 160, 640, 640}, 1},
+      {532, {640, 960, 160, 640, 640}, 638},
+      {533, {640, 960, 160, 640, 640}, 640},
+      {0, {640, 960, 160, 640, 640}, -160},
+      // Scaled by 2 and enlarged to 1000 units: 2x, centred in 2000 pixels.
+      {180, {1000, 2000, 360, 1280, 640}, 0},
+      {179, {1000, 2000, 360, 1280, 640}, -1},
+      {819, {1000, 2000, 360, 1280, 640}, 639},
+      // The int range, and what maps nothing.
+      {INT_MAX, {1, 1, 0, 1, 640}, INT_MAX},
+      {INT_MIN, {1, 1, 0, 1, 640}, INT_MIN},
+      {INT_MIN, {640, 640, 0, 640, 640}, INT_MIN},
+      {INT_MAX, {640, 1280, 0, 1280, 640}, INT_MAX},
+      {INT_MIN, {640, 1920, 0, 1920, 640}, INT_MIN},
+      {5, {640, 640, 0, 0, 640}, 5},
+      {5, {0, 0, 0, 640, 640}, 5},  // no window size: unscaled
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PictureCoordinate(c.p, c.start, c.length, 640), c.want)
-        << "p " << c.p << " over " << c.length << " from " << c.start;
+    EXPECT_EQ(PictureCoordinate(c.p, c.axis), c.want)
+        << "p " << c.p << " over " << c.axis.length << " from " << c.axis.start << ", window "
+        << c.axis.windowLength << " for output " << c.axis.outputLength;
   }
 }
 
@@ -254,12 +287,12 @@ TEST_F(BufferedTest, AnEnlargedWindowShowsTheWholeMultipleCentredAndMapsThePoint
   fake::State().outputWidth = 1280;
   fake::State().outputHeight = 1024;
   screen.Present();
-  EXPECT_EQ(
-      Calls(),
-      (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)", "SDL_GetRendererOutputSize(renderer)",
-             "SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255)", "SDL_RenderClear(renderer)",
-             "SDL_RenderCopy(renderer, texture, null, {0, 32, 1280, 960})",
-             "SDL_RenderPresent(renderer)"}));
+  EXPECT_EQ(Calls(),
+            (Lines{"SDL_UpdateTexture(texture, null, ptr, 2560)",
+                   "SDL_GetRendererOutputSize(renderer)", "SDL_GetWindowSize(window)",
+                   "SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255)", "SDL_RenderClear(renderer)",
+                   "SDL_RenderCopy(renderer, texture, null, {0, 32, 1280, 960})",
+                   "SDL_RenderPresent(renderer)"}));
   const struct {
     int windowX, windowY, x, y;
   } moves[] = {{640, 512, 320, 240}, {0, 32, 0, 0},  {1279, 991, 639, 479},
@@ -276,11 +309,93 @@ TEST_F(BufferedTest, AnEnlargedWindowShowsTheWholeMultipleCentredAndMapsThePoint
   fake::State().outputHeight = 480;
   Calls().clear();
   screen.Present();
-  EXPECT_EQ(Calls()[2], "SDL_RenderCopy(renderer, texture, null, null)");
+  EXPECT_EQ(Calls()[3], "SDL_RenderCopy(renderer, texture, null, null)");
   fake::State().events.push_back(fake::Motion(639, 0));
   input.Poll();
   EXPECT_EQ(input.mouseX, 639);
   EXPECT_EQ(input.mouseY, 0);
+}
+
+// The window's output and its size in window units change from present to
+// present: a tiling split in two rows (only the height), a scaled display
+// (only the units), a scale between whole numbers, an odd excess.  Each
+// present places the picture anew, and the pointer picks the picture pixel
+// under it.
+TEST_F(BufferedTest, EveryChangeOfTheOutputOrTheWindowUnitsPlacesThePictureAnew) {
+  const struct {
+    const char* what;
+    int outputWidth, outputHeight, windowWidth, windowHeight;
+    std::string copy;  // the RenderCopy's destination
+    struct {
+      int windowX, windowY, x, y;
+    } moves[3];
+  } cases[] = {
+      {"fullscreen 1280 x 960",
+       1280,
+       960,
+       1280,
+       960,
+       "null",
+       {{320, 240, 160, 120}, {0, 0, 0, 0}, {1279, 959, 639, 479}}},
+      {"scaled by 2: the same output, fewer units",
+       1280,
+       960,
+       640,
+       480,
+       "null",
+       {{320, 240, 320, 240}, {0, 0, 0, 0}, {639, 479, 639, 479}}},
+      {"scaled by 3",
+       1920,
+       1440,
+       640,
+       480,
+       "null",
+       {{100, 400, 100, 400}, {639, 0, 639, 0}, {-1, 480, -1, 480}}},
+      {"scaled by 1.5: 1x, centred",
+       960,
+       720,
+       640,
+       480,
+       "{160, 120, 640, 480}",
+       {{320, 240, 320, 240}, {0, 0, -160, -120}, {107, 80, 1, 0}}},
+      {"split into two rows: only the height changes",
+       1280,
+       480,
+       1280,
+       480,
+       "{320, 0, 640, 480}",
+       {{320, 0, 0, 0}, {959, 479, 639, 479}, {319, 240, -1, 240}}},
+      {"an odd excess",
+       1277,
+       481,
+       1277,
+       481,
+       "{318, 0, 640, 480}",
+       {{318, 0, 0, 0}, {957, 479, 639, 479}, {958, 480, 640, 480}}},
+      {"back to 640 x 480",
+       640,
+       480,
+       640,
+       480,
+       "null",
+       {{0, 0, 0, 0}, {639, 479, 639, 479}, {320, 240, 320, 240}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::State().outputWidth = c.outputWidth;
+    fake::State().outputHeight = c.outputHeight;
+    fake::State().windowWidth = c.windowWidth;
+    fake::State().windowHeight = c.windowHeight;
+    Calls().clear();
+    screen.Present();
+    EXPECT_EQ(Calls().end()[-2], "SDL_RenderCopy(renderer, texture, null, " + c.copy + ")");
+    for (const auto& m : c.moves) {
+      fake::State().events.push_back(fake::Motion(m.windowX, m.windowY));
+      input.Poll();
+      EXPECT_EQ(input.mouseX, m.x) << "window (" << m.windowX << ", " << m.windowY << ")";
+      EXPECT_EQ(input.mouseY, m.y) << "window (" << m.windowX << ", " << m.windowY << ")";
+    }
+  }
 }
 
 // A web page's lost and restored WebGL context: the renderer and the
@@ -288,13 +403,13 @@ TEST_F(BufferedTest, AnEnlargedWindowShowsTheWholeMultipleCentredAndMapsThePoint
 TEST_F(BufferedTest, AfterALostRendererThePresentMakesItAgainAndShowsTheBuffer) {
   screen.RendererLost();
   screen.Present();
-  EXPECT_EQ(
-      Calls(),
-      (Lines{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
-             "SDL_CreateRenderer(window, -1, 2)",
-             "SDL_CreateTexture(renderer, " + kTextureFormat + ", 0, 640, 480)",
-             "SDL_UpdateTexture(texture, null, ptr, 2560)", "SDL_GetRendererOutputSize(renderer)",
-             "SDL_RenderCopy(renderer, texture, null, null)", "SDL_RenderPresent(renderer)"}));
+  EXPECT_EQ(Calls(), (Lines{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
+                            "SDL_CreateRenderer(window, -1, 2)",
+                            "SDL_CreateTexture(renderer, " + kTextureFormat + ", 0, 640, 480)",
+                            "SDL_UpdateTexture(texture, null, ptr, 2560)",
+                            "SDL_GetRendererOutputSize(renderer)", "SDL_GetWindowSize(window)",
+                            "SDL_RenderCopy(renderer, texture, null, null)",
+                            "SDL_RenderPresent(renderer)"}));
   Calls().clear();
   screen.Present();
   EXPECT_EQ(Calls().front(), "SDL_UpdateTexture(texture, null, ptr, 2560)");

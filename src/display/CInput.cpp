@@ -1,7 +1,6 @@
 #include "display/CInput.h"
 
 #include "display/CSDL.h"
-#include "display/PictureFit.h"
 
 CInput input;
 
@@ -28,14 +27,13 @@ void CInput::Poll() {
 }
 
 void CInput::MoveTo(std::int32_t windowX, std::int32_t windowY) {
-  mouseX = PictureCoordinate(windowX, view.x, view.w, pictureWidth);
-  mouseY = PictureCoordinate(windowY, view.y, view.h, pictureHeight);
+  mouseX = PictureCoordinate(windowX, viewX);
+  mouseY = PictureCoordinate(windowY, viewY);
 }
 
-void CInput::SetView(const SDL_Rect& view, int width, int height) {
-  this->view = view;
-  pictureWidth = width;
-  pictureHeight = height;
+void CInput::SetView(const ViewAxis& x, const ViewAxis& y) {
+  viewX = x;
+  viewY = y;
 }
 
 void CInput::Delay(Uint32 ms) { sdl.Delay(ms); }

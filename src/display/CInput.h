@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "display/PictureFit.h"
+
 // The pointer position and the quit request, updated from at most one SDL
 // event per Poll.
 class CInput {
@@ -31,10 +33,10 @@ class CInput {
   // the queue to run dry.
   int Waiting() const { return queued + (refusedMotion ? 1 : 0); }
 
-  // Where the screen shows its picture of width x height in the window, for
-  // turning window positions into picture pixels; until it is told, window
-  // positions are picture pixels.
-  void SetView(const SDL_Rect& view, int width, int height);
+  // Where the screen shows its picture in the window, for turning window
+  // positions into picture pixels; until it is told, window positions are
+  // picture pixels.
+  void SetView(const ViewAxis& x, const ViewAxis& y);
 
   // The picture pixel under the last motion event taken; a drag can carry
   // it outside the picture.
@@ -52,9 +54,9 @@ class CInput {
   bool refusedMotion = false;
   std::int32_t refusedX = 0;
   std::int32_t refusedY = 0;
-  SDL_Rect view{0, 0, 0, 0};  // empty: window positions are picture pixels
-  int pictureWidth = 0;
-  int pictureHeight = 0;
+  // Empty: window positions are picture pixels.
+  ViewAxis viewX{0, 0, 0, 0, 0};
+  ViewAxis viewY{0, 0, 0, 0, 0};
 };
 
 extern CInput input;

@@ -26,6 +26,8 @@ class CSDL {
                   const SDL_Rect* dstrect);
   void RenderPresent(SDL_Renderer* renderer);
   void GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+  // In window units, those of pointer positions.
+  void GetWindowSize(SDL_Window* window, int* w, int* h);
   SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
   void UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
   void DestroyTexture(SDL_Texture* texture);

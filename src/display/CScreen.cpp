@@ -13,6 +13,16 @@ CScreen screen;
 namespace {
 // Accelerated, without vsync: passes run back to back.
 constexpr Uint32 kRendererFlags = SDL_RENDERER_ACCELERATED;
+// At the display's density: on a scaled display (Wayland, macOS, Windows at
+// 200 %) the output has a pixel for every device pixel, where the
+// compositor would otherwise enlarge the picture and smooth it.  Not in a
+// web page, where SDL would size the canvas by the device pixel ratio and
+// the page shows it crisp itself.
+#if defined(__EMSCRIPTEN__)
+constexpr Uint32 kWindowFlags = SDL_WINDOW_SHOWN;
+#else
+constexpr Uint32 kWindowFlags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
 }  // namespace
 
 void CScreen::Init(const char* title, int width, int height) {
@@ -22,7 +32,7 @@ void CScreen::Init(const char* title, int width, int height) {
   this->width = width;
   this->height = height;
   window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                            SDL_WINDOW_SHOWN);
+                            kWindowFlags);
   renderer = sdl.CreateRenderer(window, -1, kRendererFlags);
   // After the renderer, which may have replaced the window system's window.
   sdl.WatchDisplay(window);
@@ -68,11 +78,18 @@ void CScreen::Present() {
     int w = 0;
     int h = 0;
     sdl.GetRendererOutputSize(renderer, &w, &h);
-    if (w != outputWidth || h != outputHeight) {
+    // In window units, which a scaled display makes fewer than pixels.
+    int units = 0;
+    int rows = 0;
+    sdl.GetWindowSize(window, &units, &rows);
+    if (w != outputWidth || h != outputHeight || units != windowWidth || rows != windowHeight) {
       outputWidth = w;
       outputHeight = h;
+      windowWidth = units;
+      windowHeight = rows;
       view = FitPicture(width, height, w, h);
-      input.SetView(view, width, height);
+      input.SetView(ViewAxis{units, w, view.x, view.w, width},
+                    ViewAxis{rows, h, view.y, view.h, height});
     }
     if (view.x == 0 && view.y == 0 && view.w == w && view.h == h) {
       sdl.RenderCopy(renderer, texture, nullptr, nullptr);

@@ -42,10 +42,13 @@ class CScreen {
   CColor* pixels = nullptr;  // width * height, row by row; null until CreateBuffer
 
   // Where Present last drew the picture, in the renderer's output (a
-  // window manager may have enlarged the window), and that output's size.
+  // window manager may have enlarged the window), that output's size in
+  // pixels and the window's in window units (fewer on a scaled display).
   SDL_Rect view{0, 0, 0, 0};
   int outputWidth = 0;
   int outputHeight = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
 
  private:
   void CreateTexture();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 SDL_Rect FitPicture(int pictureWidth, int pictureHeight, int targetWidth, int targetHeight) {
   SDL_Rect rect{0, 0, 0, 0};
@@ -23,13 +24,37 @@ SDL_Rect FitPicture(int pictureWidth, int pictureHeight, int targetWidth, int ta
   return rect;
 }
 
-int PictureCoordinate(int p, int start, int length, int size) {
-  if (length <= 0) return p;
-  // floor((p - start + 1/2) * size / length), in integers.
-  const std::int64_t numerator = (2 * (std::int64_t{p} - start) + 1) * size;
-  const std::int64_t denominator = 2 * std::int64_t{length};
-  std::int64_t q = numerator / denominator;
-  if (numerator % denominator != 0 && numerator < 0) --q;
+namespace {
+
+constexpr std::int64_t kLargest = 1 << 16;  // no display is as long
+
+bool InRange(std::int64_t v) { return v > 0 && v <= kLargest; }
+
+// floor(a / b) for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+}  // namespace
+
+int PictureCoordinate(int p, const ViewAxis& axis) {
+  if (axis.length <= 0 || axis.size <= 0 || !InRange(axis.length) || !InRange(axis.size) ||
+      std::abs(std::int64_t{axis.start}) > kLargest)
+    return p;
+  std::int64_t units = axis.windowLength;
+  std::int64_t pixels = axis.outputLength;
+  if (!InRange(units) || !InRange(pixels)) units = pixels = 1;
+  // The centre of p's area in output pixels is (p + 1/2) * pixels / units;
+  // the picture pixel there is floor((centre - start) * size / length).  In
+  // integers: floor(a * size / d), with a and d as below (|a| < 2^50).
+  const std::int64_t a = (2 * std::int64_t{p} + 1) * pixels - 2 * axis.start * units;
+  const std::int64_t d = 2 * units * axis.length;
+  // a * size could overflow: split a = whole * d + rest, 0 <= rest < d.
+  const std::int64_t whole = FloorDiv(a, d);
+  const std::int64_t rest = a - whole * d;
+  const std::int64_t q = whole * axis.size + FloorDiv(rest * axis.size, d);
   // A tiny window magnifies a drag far beyond it: kept within int.
   return static_cast<int>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
 }

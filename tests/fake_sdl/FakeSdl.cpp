@@ -239,6 +239,13 @@ int SDL_GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
   return 0;
 }
 
+void SDL_GetWindowSize(SDL_Window* window, int* w, int* h) {
+  Enter("SDL_GetWindowSize", window);
+  const fake::Sdl& s = State();
+  *w = s.windowWidth != 0 ? s.windowWidth : s.outputWidth;
+  *h = s.windowHeight != 0 ? s.windowHeight : s.outputHeight;
+}
+
 SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
   return Enter("SDL_CreateTexture", renderer, format, access, w, h) ? nullptr : fake::Texture();
 }

@@ -34,9 +34,12 @@ struct Sdl {
   // An X server without GLX: SDL_GL_LoadLibrary fails unless EGL is asked for.
   bool glxMissing = false;
   std::map<std::string, std::string> hints;
-  // The renderer's output, the window's size in pixels.
+  // The renderer's output, the window's size in pixels, and the window's
+  // size in window units: 0 for the output's (an unscaled display).
   int outputWidth = 640;
   int outputHeight = 480;
+  int windowWidth = 0;
+  int windowHeight = 0;
 
   // The queue; Push adds to it as SDL does, through the event filter and up
   // to SDL's limit.  Tests may also fill it directly.

@@ -315,10 +315,10 @@ TEST(RealSdl, ALostXServerPrintsTheErrorLineAndExits1) {
 
 // A weston compositor of the test's own, on a socket in a private runtime
 // folder: headless (no input seat), or in a window of an X server (with the
-// X server's pointer and keyboard as its seat).
+// X server's pointer and keyboard as its seat), with extra arguments.
 class Weston {
  public:
-  explicit Weston(const std::string& xDisplay = "") {
+  explicit Weston(const std::string& xDisplay = "", const std::vector<std::string>& extra = {}) {
     char folder[] = "/tmp/tessal2-wayland-XXXXXX";
     if (mkdtemp(folder) == nullptr) return;
     runtime_ = folder;
@@ -329,12 +329,11 @@ class Weston {
     } else {
       options.env.push_back("DISPLAY=" + xDisplay);
     }
-    server_ = std::make_unique<Process>(
-        std::vector<std::string>{
-            "weston",
-            xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
-            "--socket=tessal2", "--idle-time=0"},
-        options);
+    std::vector<std::string> argv = {
+        "weston", xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+        "--socket=tessal2", "--idle-time=0"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<Process>(argv, options);
     const std::string socket = runtime_ + "/tessal2";
     for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0 && server_->Running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -435,6 +434,76 @@ TEST(RealSdl, AWaylandCompositorThatHangsUpAtOncePrintsTheErrorLineAndExits1) {
   close(listener);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+}
+
+// A compositor that scales its output by 2 or 3, as on a high-density
+// laptop screen: the window of 640 x 480 units has an output of a pixel per
+// device pixel, every picture pixel is a whole block of them (the
+// compositor would otherwise enlarge the picture with smoothing), and the
+// pointer picks the picture pixel under it.  Weston runs in an X window of
+// 640 x 480 units whose output the window fills (its kiosk shell), so that
+// the X window's pixels are the window's.  Weston draws the cursor into
+// them: each pointer's check leaves out the cursor's box, and the two
+// pointers' boxes lie apart, so that every device pixel is checked.
+TEST(RealSdl, OnADisplayScaledBy2Or3EveryDevicePixelShowsItsPicturePixel) {
+  if (!HaveWeston()) GTEST_SKIP() << "weston is not installed";
+  for (const int scale : {2, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    XServer server({}, "1920x1440x24");
+    XDisplay x(server.Name());
+    Weston weston(server.Name(), {"--scale=" + std::to_string(scale), "--width=640", "--height=480",
+                                  "--shell=kiosk-shell.so"});
+    ASSERT_TRUE(weston.Ready()) << "weston did not start";
+    Process::Options options = weston.ForProgram();
+    // The same window whether libdecor's plugins are installed or not: none.
+    options.env.push_back("LIBDECOR_PLUGIN_DIR=/nonexistent");
+    Process program({kProgram}, options);
+    const Window root = DefaultRootWindow(x.Get());
+    const int width = 640 * scale;
+    const int height = 480 * scale;
+    const auto shows = [&] {
+      const auto shown = x.Capture(root, width, height);
+      return std::any_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p != 0; });
+    };
+    for (int i = 0; i < 1500 && !shows(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(program.Running())
+        << DescribeStatus(program.Wait(seconds(0))) << ", printing \"" << program.Stdout() << "\"";
+    for (const auto& [px, py] : {std::pair{192, 265}, std::pair{440, 160}}) {
+      SCOPED_TRACE("pointer on picture pixel (" + std::to_string(px) + ", " + std::to_string(py) +
+                   ")");
+      // The last device pixel of the unit: every pixel of it is the unit's.
+      const int hotX = px * scale + scale - 1;
+      const int hotY = py * scale + scale - 1;
+      x.MovePointer(root, hotX, hotY);
+      const std::vector<std::uint32_t> picture = reference::WindowPicture(px, py);
+      // Each device pixel shows the picture pixel whose block it is in, but
+      // for the cursor's box: 4 units above and left of its tip to 18 right
+      // and 26 below (weston's cursor here is 14 x 22 units).
+      const auto cursor = [&](int dx, int dy) {
+        return dx >= hotX - 4 * scale && dx < hotX + 18 * scale && dy >= hotY - 4 * scale &&
+               dy < hotY + 26 * scale;
+      };
+      const auto end = std::chrono::steady_clock::now() + seconds(30);
+      int wrong;
+      do {
+        const auto shown = x.Capture(root, width, height);
+        wrong = shown.empty() ? -1 : 0;
+        for (int dy = 0; dy < height && !shown.empty(); ++dy)
+          for (int dx = 0; dx < width; ++dx)
+            wrong += !cursor(dx, dy) && shown[static_cast<std::size_t>(dy) * width + dx] !=
+                                            picture[(dy / scale) * 640 + dx / scale];
+        if (wrong == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      } while (std::chrono::steady_clock::now() < end && program.Running());
+      EXPECT_EQ(wrong, 0) << "device pixels differing from the picture, each pixel a block of "
+                          << scale << " x " << scale;
+    }
+    program.Signal(SIGTERM);
+    const auto status = program.Wait(seconds(30));
+    EXPECT_TRUE(ExitedWith(status, 0))
+        << DescribeStatus(status) << ", printing \"" << program.Stdout() << "\"";
+  }
 }
 
 // Under Wayland, SDL reports a lost compositor as a quit: the program tells

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-XServer::XServer(const std::vector<std::string>& extra) {
+XServer::XServer(const std::vector<std::string>& extra, const std::string& screen) {
   int fd[2];
   if (pipe2(fd, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
   Process::Options options;
   options.passFd = fd[1];
   std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fd[1]),
-                                   "-screen",   "0",          "1280x1024x24",
+                                   "-screen",   "0",          screen,
                                    "-nolisten", "tcp",        "-noreset"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   server_ = std::make_unique<Process>(argv, options);

@@ -13,10 +13,11 @@
 #include "window/Process.h"
 
 // An Xvfb server of the test's own, on the first free display number, with
-// extra arguments (e.g. "-extension", "GLX").
+// extra arguments (e.g. "-extension", "GLX") and a screen of the given size.
 class XServer {
  public:
-  explicit XServer(const std::vector<std::string>& extra = {});
+  explicit XServer(const std::vector<std::string>& extra = {},
+                   const std::string& screen = "1280x1024x24");
   const std::string& Name() const { return name_; }  // e.g. ":3"
   // Ends the server at once, as a crash would.
   void Kill();
