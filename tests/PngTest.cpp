@@ -70,16 +70,46 @@ std::vector<std::uint32_t> IconPicture(int n) {
   return icon;
 }
 
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+std::string IconPath(int n) {
+  return std::string(TESSAL2_ICON_DIR) + "/" + std::to_string(n) + "x" + std::to_string(n) +
+         "/apps/tessal2.png";
+}
+
 TEST(Png, EveryIconShowsTheWindowsPictureAtItsSize) {
-  for (const int n : {48, 64, 128, 256}) {
+  for (const int n : kIconSizes) {
     SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
-    const Image icon = Decode(std::string(TESSAL2_ICON_DIR) + "/" + std::to_string(n) + "x" +
-                              std::to_string(n) + "/apps/tessal2.png");
+    const Image icon = Decode(IconPath(n));
     ASSERT_EQ(icon.width, n);
     ASSERT_EQ(icon.height, n);
     // Sums of many weighted terms may round the other way: one unit at most.
     EXPECT_LE(LargestDifference(icon.rgb, IconPicture(n)), 1);
   }
+}
+
+// The Windows executable's icon is kept in the source tree (a cross build
+// cannot render it): read by icotool, each of its images is the icon of that
+// size as this build renders it, so that it cannot fall behind the picture.
+TEST(Png, TheWindowsIconHoldsEveryIconAsRendered) {
+  if (std::system("command -v icotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "icotool (package icoutils) is not installed";
+  const std::string ico = std::string(TESSAL2_SOURCE_DIR) + "/desktop/tessal2.ico";
+  const std::string out = ::testing::TempDir() + "tessal2-ico-image.png";
+  for (const int n : kIconSizes) {
+    SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
+    std::remove(out.c_str());
+    const std::string extract =
+        "icotool -x -w " + std::to_string(n) + " -o '" + out + "' '" + ico + "'";
+    ASSERT_EQ(std::system(extract.c_str()), 0) << extract;
+    const Image image = Decode(out);
+    const Image icon = Decode(IconPath(n));
+    ASSERT_EQ(image.width, n);
+    ASSERT_EQ(image.height, n);
+    EXPECT_EQ(image.rgb, icon.rgb) << "desktop/tessal2.ico is not the icons as rendered: "
+                                      "cmake --build <dir> --target windows-icon";
+  }
+  std::remove(out.c_str());
 }
 
 TEST(Png, EveryScreenshotShowsTheExactPictureForItsPointer) {

@@ -68,6 +68,30 @@ TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
   EXPECT_EQ(screen.pixels, nullptr);
 }
 
+#if defined(_WIN32)
+// Windows at 150 %, 200 % and 300 %: the window at the largest whole scale
+// in device pixels; a display that tells no density is taken as unscaled.
+TEST_F(ScreenTest, OnWindowsTheWindowIsMadeAtTheDisplaysWholeScale) {
+  const struct {
+    float dpi;
+    bool fails;
+    const char* size;
+  } cases[] = {{96, false, "640, 480"},   {120, false, "640, 480"},   {144, false, "640, 480"},
+               {192, false, "1280, 960"}, {288, false, "1920, 1440"}, {192, true, "640, 480"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + (c.fails ? " dpi, unknown" : " dpi"));
+    fake::Reset();
+    fake::State().dpi = c.dpi;
+    if (c.fails) fake::State().failing = "SDL_GetDisplayDPI";
+    screen.Init("Tessal 2", 640, 480);
+    EXPECT_EQ(screen.width, 640);
+    const std::string window =
+        "SDL_CreateWindow(\"Tessal 2\", 536805376, 536805376, " + std::string(c.size) + ", 8196)";
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), window), Calls().end()) << "no " << window;
+  }
+}
+#endif
+
 // Under X11 without GLX, SDL starts again with EGL; where EGL is asked for
 // already, or the driver is not X11, nothing is tried first.
 TEST_F(ScreenTest, InitReachesTheRendererThroughEglWhereGlxIsMissing) {

@@ -17,7 +17,7 @@ expect_tree() {
   [ -f "$root/share/man/man1/tessal2.1.gz" ] || fail "no manual page under $root"
   [ -f "$root/share/doc/tessal2/copyright" ] || fail "no copyright file under $root"
   [ -f "$root/share/doc/tessal2/changelog.gz" ] || fail "no changelog under $root"
-  for n in 48 64 128 256; do
+  for n in 16 24 32 48 64 128 256; do
     local icon=$root/share/icons/hicolor/${n}x${n}/apps/tessal2.png
     [ -f "$icon" ] || fail "no ${n}x${n} icon under $root"
     # As a GTK desktop loads it: through GdkPixbuf, which checks every chunk.

@@ -20,12 +20,6 @@ void CSDL::Init(Uint32 flags) {
   // SDL_Init on; the program catches them once the window is up
   // (CatchQuitSignals).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-#if defined(_WIN32)
-  // Windows at 150 % or 200 %: a window of 640 x 480 units, as elsewhere,
-  // with an output of a pixel per device pixel (the window's high-density
-  // flag), instead of a window of 640 x 480 device pixels.
-  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
-#endif
 #if defined(__EMSCRIPTEN__)
   // In a web page SDL would take the keys of the whole page (arrows and
   // Space would no longer scroll, Tab would move no focus); the program reads
@@ -97,6 +91,11 @@ void CSDL::RenderPresent(SDL_Renderer* renderer) {
 void CSDL::GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
   EnterCall("CSDL::GetRendererOutputSize");
   if (SDL_GetRendererOutputSize(renderer, w, h) != 0) Fatal("CSDL::GetRendererOutputSize");
+}
+
+bool CSDL::GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi) {
+  EnterCall("CSDL::GetDisplayDPI");
+  return SDL_GetDisplayDPI(displayIndex, ddpi, hdpi, vdpi) == 0;
 }
 
 void CSDL::GetWindowSize(SDL_Window* window, int* w, int* h) {

@@ -26,6 +26,9 @@ class CSDL {
                   const SDL_Rect* dstrect);
   void RenderPresent(SDL_Renderer* renderer);
   void GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+  // Not fatal: false when the display tells no density, which then counts
+  // as unscaled.
+  bool GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi);
   // In window units, those of pointer positions.
   void GetWindowSize(SDL_Window* window, int* w, int* h);
   SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);

@@ -13,15 +13,31 @@ CScreen screen;
 namespace {
 // Accelerated, without vsync: passes run back to back.
 constexpr Uint32 kRendererFlags = SDL_RENDERER_ACCELERATED;
-// At the display's density: on a scaled display (Wayland, macOS, Windows at
-// 200 %) the output has a pixel for every device pixel, where the
-// compositor would otherwise enlarge the picture and smooth it.  Not in a
-// web page, where SDL would size the canvas by the device pixel ratio and
-// the page shows it crisp itself.
+// At the display's density: on a scaled display (Wayland, macOS) the output
+// has a pixel for every device pixel, where the compositor would otherwise
+// enlarge the picture and smooth it.  Not in a web page, where SDL would
+// size the canvas by the device pixel ratio and the page shows it crisp
+// itself.
 #if defined(__EMSCRIPTEN__)
 constexpr Uint32 kWindowFlags = SDL_WINDOW_SHOWN;
 #else
 constexpr Uint32 kWindowFlags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+#if defined(_WIN32)
+// Windows at 200 % or 300 %: the window at that whole multiple, in device
+// pixels (the manifest tells Windows the program is aware of the density,
+// so Windows does not stretch it); between whole scales, the largest below.
+// SDL's own scaling would give pointer positions in rounded units, half a
+// picture pixel off at 200 %.
+int WholeDisplayScale() {
+  float ddpi = 0;
+  float hdpi = 0;
+  float vdpi = 0;
+  if (!sdl.GetDisplayDPI(0, &ddpi, &hdpi, &vdpi)) return 1;
+  return std::max(1, static_cast<int>(hdpi / 96.0f + 0.01f));
+}
+#else
+int WholeDisplayScale() { return 1; }
 #endif
 }  // namespace
 
@@ -31,8 +47,9 @@ void CScreen::Init(const char* title, int width, int height) {
   sdl.SetEventFilter(CInput::Admit, &input);
   this->width = width;
   this->height = height;
-  window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                            kWindowFlags);
+  const int scale = WholeDisplayScale();
+  window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
+                            height * scale, kWindowFlags);
   renderer = sdl.CreateRenderer(window, -1, kRendererFlags);
   // After the renderer, which may have replaced the window system's window.
   sdl.WatchDisplay(window);

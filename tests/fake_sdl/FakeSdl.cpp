@@ -239,6 +239,15 @@ int SDL_GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
   return 0;
 }
 
+int SDL_GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi) {
+  if (Enter("SDL_GetDisplayDPI", displayIndex)) {
+    State().failed = false;  // the program goes on from this one
+    return -1;
+  }
+  *ddpi = *hdpi = *vdpi = State().dpi;
+  return 0;
+}
+
 void SDL_GetWindowSize(SDL_Window* window, int* w, int* h) {
   Enter("SDL_GetWindowSize", window);
   const fake::Sdl& s = State();

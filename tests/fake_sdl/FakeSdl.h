@@ -40,6 +40,8 @@ struct Sdl {
   int outputHeight = 480;
   int windowWidth = 0;
   int windowHeight = 0;
+  // What SDL_GetDisplayDPI reports (asked on Windows).
+  float dpi = 96;
 
   // The queue; Push adds to it as SDL does, through the event filter and up
   // to SDL's limit.  Tests may also fill it directly.
