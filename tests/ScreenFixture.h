@@ -32,14 +32,14 @@ class FakeSdlTest : public ::testing::Test {
   static std::vector<std::string> InitCalls(const std::string& title) {
     std::vector<std::string> calls = {
       R"(SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1"))",
-#if defined(_WIN32)
-      R"(SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "1"))",
-#endif
       "SDL_Init(32)",
       "SDL_GetCurrentVideoDriver()",
       R"(SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", 0))",
       "SDL_GL_LoadLibrary(null)",
       "SDL_SetEventFilter(ptr, ptr)",
+#if defined(_WIN32)
+      "SDL_GetDisplayDPI(0)",
+#endif
       // Shown, at the display's density (0x2000).
       "SDL_CreateWindow(\"" + title + "\", 536805376, 536805376, 640, 480, 8196)",
       "SDL_CreateRenderer(window, -1, 2)"
