@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the project installs and packages, each file read by the tool that
 # reads it on a user's system.
-#   package_test.sh <source dir> <build dir> entry|metainfo|manual|install|uninstall|deb|deb-tools
+#   package_test.sh <source dir> <build dir> entry|metainfo|manual|install|uninstall|deb|deb-tools|
+#                   deb-reproducible
 set -euo pipefail
 src=$1 build=$2 what=$3
 scratch=$(mktemp -d)
@@ -111,6 +112,22 @@ $description"
       ! ls "$scratch"/out/*.deb >/dev/null 2>&1 || fail "cpack without $tool wrote a .deb"
     done
     echo "without dpkg-shlibdeps or file, cpack names it and writes no .deb"
+    ;;
+  deb-reproducible)
+    # Two builds of the package from this source, in folders of other names
+    # and lengths, seconds apart: the same bytes.
+    jobs=$(nproc 2>/dev/null || echo 2)
+    for dir in first the-second-build; do
+      cmake -S "$src" -B "$scratch/$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DTESSAL2_BENCHMARKS=OFF >/dev/null || fail "cmake failed in $dir"
+      cmake --build "$scratch/$dir" --parallel "$jobs" >/dev/null || fail "the build in $dir failed"
+      (cd "$scratch/$dir" && cpack -G DEB -B "$scratch/$dir/out" >/dev/null) || fail "cpack failed in $dir"
+      [ $dir = first ] && sleep 2
+    done
+    a=$(ls "$scratch"/first/out/*.deb) b=$(ls "$scratch"/the-second-build/out/*.deb)
+    cmp "$a" "$b" >/dev/null || fail "two builds of $(basename "$a") differ:
+$(ar tv "$a"; ar tv "$b")"
+    echo "$(basename "$a"): two builds in other folders, seconds apart, are the same bytes ($(ar tv "$a" | head -1 | awk '{print $4, $5, $7, $6}'))"
     ;;
   *) fail "unknown check $what" ;;
 esac
