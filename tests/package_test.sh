@@ -68,7 +68,13 @@ case $what in
     after=$(cd "$prefix" && find . | sort)
     [ "$before" = "$after" ] || fail "the uninstall left the prefix changed:
 $(diff <(echo "$before") <(echo "$after"))"
-    echo "installed twice and uninstalled: the prefix is as before"
+    # A prefix that the install makes, two folders deep (~/.local on a new
+    # account): gone again after the uninstall.
+    cmake --install "$build" --prefix "$scratch/new/prefix" >/dev/null
+    expect_tree "$scratch/new/prefix"
+    cmake --build "$build" --target uninstall >/dev/null || fail "the uninstall target failed"
+    [ ! -e "$scratch/new" ] || fail "the uninstall left the prefix it created: $(cd "$scratch" && find new)"
+    echo "installed twice and uninstalled: the prefix is as before; a prefix the install made is gone"
     ;;
   deb)
     (cd "$build" && cpack -G DEB -B "$scratch/out" >/dev/null) || fail "cpack -G DEB failed"
@@ -88,6 +94,11 @@ TEXT
     description=$(dpkg-deb -f "$deb" Description)
     [ "$description" = "$want" ] || fail "the package's Description is not the text written:
 $description"
+    # The home page configured (TESSAL2_HOMEPAGE), as apt show gives it.
+    want=$(sed -n 's/^TESSAL2_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
+    homepage=$(dpkg-deb -f "$deb" Homepage)
+    [ -n "$want" ] && [ "$homepage" = "$want" ] ||
+      fail "the package's Homepage is '$homepage', not the configured '$want'"
     depends=$(dpkg-deb -f "$deb" Depends)
     grep -q "libsdl2" <<<"$depends" || fail "package depends on '$depends', not on SDL 2"
     # No error and no warning.  Left at lintian's level of information only:
