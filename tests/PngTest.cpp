@@ -99,8 +99,8 @@ TEST(Png, TheWindowsIconHoldsEveryIconAsRendered) {
   for (const int n : kIconSizes) {
     SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
     std::remove(out.c_str());
-    const std::string extract =
-        "icotool -x -w " + std::to_string(n) + " -o '" + out + "' '" + ico + "'";
+    std::string extract = "icotool -x -w " + std::to_string(n);
+    extract += " -o '" + out + "' '" + ico + "'";
     ASSERT_EQ(std::system(extract.c_str()), 0) << extract;
     const Image image = Decode(out);
     const Image icon = Decode(IconPath(n));

@@ -456,7 +456,7 @@ TEST(RealSdl, OnADisplayScaledBy2Or3EveryDevicePixelShowsItsPicturePixel) {
     ASSERT_TRUE(weston.Ready()) << "weston did not start";
     Process::Options options = weston.ForProgram();
     // The same window whether libdecor's plugins are installed or not: none.
-    options.env.push_back("LIBDECOR_PLUGIN_DIR=/nonexistent");
+    options.env.emplace_back("LIBDECOR_PLUGIN_DIR=/nonexistent");
     Process program({kProgram}, options);
     const Window root = DefaultRootWindow(x.Get());
     const int width = 640 * scale;
