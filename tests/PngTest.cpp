@@ -100,7 +100,7 @@ TEST(Png, TheWindowsIconHoldsEveryIconAsRendered) {
     SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
     std::remove(out.c_str());
     std::string extract = "icotool -x -w " + std::to_string(n);
-    extract += " -o '" + out + "' '" + ico + "'";
+    extract.append(" -o '").append(out).append("' '").append(ico).append("'");
     ASSERT_EQ(std::system(extract.c_str()), 0) << extract;
     const Image image = Decode(out);
     const Image icon = Decode(IconPath(n));
