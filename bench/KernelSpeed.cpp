@@ -20,7 +20,7 @@ int main() {
   } cs[] = {
       {"c=0", 0, 0}, {"c=-0.75", -0.75, 0}, {"c=0.75-0.5i", 0.75, -0.5}, {"c=-2-1.5i", -2, -1.5}};
   std::vector<Isa> isas;
-  for (const Isa isa : {Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon, Isa::kWasmSimd})
+  for (const Isa isa : escape::Kernels())
     if (escape::Supported(isa)) isas.push_back(isa);
   constexpr int kRounds = 11;
   std::vector<std::uint16_t> counts(escape::kPixels);

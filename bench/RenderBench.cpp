@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -50,7 +51,7 @@ double StepsOfPicture(const NamedC& c) {
   double re[escape::kColumns], im[escape::kRows];
   for (int p = 0; p < 64; ++p) {
     escape::PhasePoints(p % 8, p / 8, re, im);
-    escape::Count(escape::Isa::kScalar, re, im, c.re, c.im, counts);
+    escape::Count(escape::Scalar(), re, im, c.re, c.im, counts);
     for (const std::uint16_t n : counts) steps += n;
   }
   return static_cast<double>(steps);
@@ -152,6 +153,9 @@ void CycleWithPresents(benchmark::State& state, bool present) {
 // Prints the medians side by side once all benchmarks have run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // In colour only on a terminal, not into a file or a pipe.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -222,8 +226,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("picture/fast" + suffix).c_str(), Picture, c, true)
         ->Unit(benchmark::kMillisecond);
-    for (const escape::Isa isa : {escape::Isa::kScalar, escape::Isa::kSse2, escape::Isa::kAvx2,
-                                  escape::Isa::kNeon, escape::Isa::kWasmSimd}) {
+    for (const escape::Isa isa : escape::Kernels()) {
       if (!escape::Supported(isa)) continue;
       benchmark::RegisterBenchmark(
           ("picture/kernel-" + std::string(escape::Name(isa)) + suffix).c_str(), Kernel, c, isa)

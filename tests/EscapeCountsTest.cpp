@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +26,11 @@
 
 #include "Reference.h"
 #include "escape/EscapeCounts.h"
+
+namespace escape {
+// GoogleTest prints a parameter kernel by its name, not its address.
+void PrintTo(Isa isa, std::ostream* os) { *os << isa->name; }
+}  // namespace escape
 
 namespace {
 
@@ -99,8 +105,8 @@ struct Pointer {
 // The vector kernels this CPU can run, each forced in turn.
 std::vector<Isa> VectorKernels() {
   std::vector<Isa> isas;
-  for (const Isa isa : {Isa::kSse2, Isa::kAvx2, Isa::kNeon, Isa::kWasmSimd})
-    if (escape::Supported(isa)) isas.push_back(isa);
+  for (const Isa isa : escape::Kernels())
+    if (isa != escape::Scalar() && escape::Supported(isa)) isas.push_back(isa);
   return isas;
 }
 
@@ -109,7 +115,7 @@ void ExpectKernelsGiveTheLoopsPicture(const std::vector<Pointer>& pointers) {
   if (kernels.empty()) GTEST_SKIP() << "no vector kernel for this CPU: the scalar loop draws";
   for (const Pointer& p : pointers) {
     const reference::Point c = reference::Plane(p.x, p.y);
-    const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, c.re, c.im);
+    const std::vector<std::uint16_t> loop = Picture(escape::Scalar(), c.re, c.im);
     const escape::Trap trap = escape::FindTrap(c.re, c.im);
     for (const Isa isa : kernels) {
       EXPECT_EQ(Compare(Picture(isa, c.re, c.im), loop), "")
@@ -130,7 +136,7 @@ TEST(Kernels, EveryKernelRunsOnASmallStack) {
     std::vector<Isa> isas;
     std::vector<std::vector<std::uint16_t>> pictures;
   } job;
-  for (const Isa isa : {Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon, Isa::kWasmSimd})
+  for (const Isa isa : escape::Kernels())
     if (escape::Supported(isa)) job.isas.push_back(isa);
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
@@ -145,7 +151,7 @@ TEST(Kernels, EveryKernelRunsOnASmallStack) {
   ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
   ASSERT_EQ(pthread_join(thread, nullptr), 0);
   pthread_attr_destroy(&attributes);
-  const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, -0.75, 0.1);
+  const std::vector<std::uint16_t> loop = Picture(escape::Scalar(), -0.75, 0.1);
   for (std::size_t i = 0; i < job.isas.size(); ++i)
     EXPECT_EQ(Compare(job.pictures[i], loop), "") << escape::Name(job.isas[i]);
 }
@@ -264,7 +270,7 @@ TEST(Trap, ATooLargeTrapIsCaughtByTheProofAndByThePicture) {
   // pictures below would see it.
   const std::vector<Isa> kernels = VectorKernels();
   if (kernels.empty()) GTEST_SKIP() << "no vector kernel for this CPU";
-  EXPECT_NE(Compare(Picture(kernels[0], 0, 0, &large), Picture(Isa::kScalar, 0, 0)), "");
+  EXPECT_NE(Compare(Picture(kernels[0], 0, 0, &large), Picture(escape::Scalar(), 0, 0)), "");
 }
 
 // c near the boundary of the main cardioid and of the 1/2 bulb, where the
@@ -305,7 +311,7 @@ TEST(Trap, NeverClaimsAPixelThatEscapes) {
     if (trap.discs == 0) continue;
     ++trapped;
     EXPECT_TRUE(escape::TrapHolds(trap, c.re, c.im)) << c.why << " " << c.re << " " << c.im;
-    const std::vector<std::uint16_t> loop = Picture(Isa::kScalar, c.re, c.im);
+    const std::vector<std::uint16_t> loop = Picture(escape::Scalar(), c.re, c.im);
     for (const Isa isa : kernels)
       EXPECT_EQ(Compare(Picture(isa, c.re, c.im, &trap), loop), "")
           << escape::Name(isa) << ", " << c.why << ", c = " << c.re << " + " << c.im << "i";
@@ -366,7 +372,7 @@ TEST_P(KernelTest, FirstRowsAloneGiveThePhasesFirstRows) {
   double re[escape::kColumns], im[escape::kRows];
   escape::PhasePoints(4, 0, re, im);
   std::vector<std::uint16_t> whole(escape::kPixels);
-  escape::Count(Isa::kScalar, re, im, c.re, c.im, whole.data());
+  escape::Count(escape::Scalar(), re, im, c.re, c.im, whole.data());
   for (const int rows : {1, 30, 31, 59}) {
     std::vector<std::uint16_t> part(escape::kPixels, 0xBEEF);
     escape::Count(GetParam(), re, im, c.re, c.im, part.data(), rows);
@@ -430,7 +436,7 @@ TEST_P(KernelTest, StartingPointsBeyondTheWindowGiveTheWrittenCounts) {
 // lane and direction.  A test that took a little more than the disc would
 // give escaping pixels the count 256.
 TEST_P(KernelTest, TheTrapsTestTakesPointsJustInsideADiscAndNoneJustOutside) {
-  if (GetParam() == Isa::kScalar) GTEST_SKIP() << "the loop has no trap";
+  if (GetParam() == escape::Scalar()) GTEST_SKIP() << "the loop has no trap";
   const int lanes = escape::Lanes(GetParam());
   const NamedC cycles[] = {{"fixed point", 0, 0},
                            {"2-cycle", -1, 0},
@@ -466,7 +472,7 @@ TEST_P(KernelTest, TheTrapsTestTakesPointsJustInsideADiscAndNoneJustOutside) {
 // took a near miss or one part alone for a repeat would claim escaping
 // pixels, yet no window position may show it.
 TEST_P(KernelTest, IteratesCompareEqualOnlyWhenBothPartsAreTheSameDouble) {
-  if (GetParam() == Isa::kScalar) GTEST_SKIP() << "the loop compares no iterates";
+  if (GetParam() == escape::Scalar()) GTEST_SKIP() << "the loop compares no iterates";
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double near = std::nextafter(0.3, 1.0);  // differs from 0.3 in the low 32 bits only
   const struct {
@@ -500,9 +506,7 @@ TEST_P(KernelTest, IteratesCompareEqualOnlyWhenBothPartsAreTheSameDouble) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTarget, KernelTest,
-                         ::testing::Values(Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon,
-                                           Isa::kWasmSimd),
+INSTANTIATE_TEST_SUITE_P(EveryTarget, KernelTest, ::testing::ValuesIn(escape::Kernels()),
                          [](const ::testing::TestParamInfo<Isa>& info) {
                            return std::string(escape::Name(info.param));
                          });

@@ -70,7 +70,7 @@ std::string Hex(std::uint64_t v) {
 TEST(PinnedPictures, EveryKernelGivesThePinnedPictures) {
   for (const pinned::Picture& pin : pinned::kPictures) {
     const reference::Point c = reference::Plane(pin.x, pin.y);
-    for (const Isa isa : {Isa::kScalar, Isa::kSse2, Isa::kAvx2, Isa::kNeon, Isa::kWasmSimd}) {
+    for (const Isa isa : escape::Kernels()) {
       if (!escape::Supported(isa)) continue;
       EXPECT_EQ(Hex(CountsHash(Counts(isa, c))), Hex(pin.counts))
           << escape::Name(isa) << ", pointer (" << pin.x << ", " << pin.y << "): " << pin.why;

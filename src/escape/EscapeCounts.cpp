@@ -11,17 +11,19 @@
 #error "Build with SSE2 double arithmetic (-msse2 -mfpmath=sse), not the x87 unit."
 #endif
 
-#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-#include <immintrin.h>
-#include <intrin.h>
-#endif
-
 namespace escape {
+
+// Each vector kernel's table, in its own file; KernelList.inc is written by
+// the build from its list of kernels: TESSAL2_KERNEL(Sse2) and so on.
+#define TESSAL2_KERNEL(Name) extern const Kernel k##Name;
+#include "escape/KernelList.inc"
+#undef TESSAL2_KERNEL
+
 namespace {
 
 // The straightforward loop, with the program's complex arithmetic.
 void CountScalar(const double* re, const double* im, int rows, double cr, double ci,
-                 std::uint16_t* counts) {
+                 std::uint16_t* counts, const Trap* /*trap*/) {
   const CComplex c(cr, ci);
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < kColumns; ++col)
@@ -29,94 +31,47 @@ void CountScalar(const double* re, const double* im, int rows, double cr, double
   }
 }
 
-bool CpuHasAvx2AndFma() {
-#if defined(TESSAL2_HAVE_AVX2) && (defined(__GNUC__) || defined(__clang__))
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#elif defined(TESSAL2_HAVE_AVX2) && defined(_MSC_VER)
-  int info[4];
-  __cpuid(info, 0);
-  if (info[0] < 7) return false;
-  __cpuidex(info, 1, 0);
-  const bool fma = info[2] & (1 << 12), osxsave = info[2] & (1 << 27);
-  if (!fma || !osxsave || (_xgetbv(0) & 6) != 6) return false;  // the OS saves ymm state
-  __cpuidex(info, 7, 0);
-  return info[1] & (1 << 5);
-#else
-  return false;
-#endif
-}
+constexpr Kernel kScalar = {"scalar", 1, nullptr, CountScalar, nullptr, nullptr};
 
 }  // namespace
+
+Isa Scalar() { return &kScalar; }
+
+const std::vector<Isa>& Kernels() {
+  static const std::vector<Isa> kernels = {
+      &kScalar,
+#define TESSAL2_KERNEL(Name) &k##Name,
+#include "escape/KernelList.inc"
+#undef TESSAL2_KERNEL
+  };
+  return kernels;
+}
 
 void PhasePoints(int phaseX, int phaseY, double* re, double* im) {
   for (int col = 0; col < kColumns; ++col) re[col] = PlanePoint(phaseX + 8 * col, 0).re;
   for (int row = 0; row < kRows; ++row) im[row] = PlanePoint(0, phaseY + 8 * row).im;
 }
 
-const char* Name(Isa isa) {
-  switch (isa) {
-    case Isa::kScalar:
-      return "scalar";
-    case Isa::kSse2:
-      return "sse2";
-    case Isa::kAvx2:
-      return "avx2";
-    case Isa::kNeon:
-      return "neon";
-    case Isa::kWasmSimd:
-      return "wasmsimd";
-  }
-  return "?";
-}
+const char* Name(Isa isa) { return isa->name; }
 
-#if defined(TESSAL2_HAVE_SSE2)
-constexpr bool kHaveSse2 = true;
-#else
-constexpr bool kHaveSse2 = false;
-#endif
-#if defined(TESSAL2_HAVE_NEON)
-constexpr bool kHaveNeon = true;
-#else
-constexpr bool kHaveNeon = false;
-#endif
-// A module with it loads only where the browser has it.
-#if defined(TESSAL2_HAVE_WASM_SIMD)
-constexpr bool kHaveWasmSimd = true;
-#else
-constexpr bool kHaveWasmSimd = false;
-#endif
-
-bool Supported(Isa isa) {
-  switch (isa) {
-    case Isa::kScalar:
-      return true;
-    case Isa::kSse2:
-      return kHaveSse2;
-    case Isa::kAvx2:
-      return CpuHasAvx2AndFma();
-    case Isa::kNeon:
-      return kHaveNeon;
-    case Isa::kWasmSimd:
-      return kHaveWasmSimd;
-  }
-  return false;
-}
+bool Supported(Isa isa) { return isa->cpuHasIt == nullptr || isa->cpuHasIt(); }
 
 Isa Best() {
-  static const Isa best = Supported(Isa::kAvx2)       ? Isa::kAvx2
-                          : Supported(Isa::kNeon)     ? Isa::kNeon
-                          : Supported(Isa::kWasmSimd) ? Isa::kWasmSimd
-                          : Supported(Isa::kSse2)     ? Isa::kSse2
-                                                      : Isa::kScalar;
+  static const Isa best = [] {
+    Isa fastest = Scalar();
+    for (const Isa isa : Kernels())
+      if (Supported(isa)) fastest = isa;
+    return fastest;
+  }();
   return best;
 }
 
 void Count(Isa isa, const double* re, const double* im, double cr, double ci, std::uint16_t* counts,
-           int rows, [[maybe_unused]] const Trap* trap) {  // unused where only the loop is built
+           int rows, const Trap* trap) {
   // The vector kernels rely on escape being final, which holds for |c| <= 8.
   // Only a drag reaches c beyond these bounds (a pointer more than a window's
   // size outside the window), and there the scalar loop does.
-  if (!(std::fabs(cr) <= 6 && std::fabs(ci) <= 5)) isa = Isa::kScalar;
+  if (!(std::fabs(cr) <= 6 && std::fabs(ci) <= 5)) isa = Scalar();
   // They also skip the test of z_0, which every point of the window passes
   // (|z_0|^2 <= 6.25).  Rounding is monotonic, so if the largest squares sum
   // to at most 16, every point's rounded test passes; other points (or a
@@ -125,88 +80,19 @@ void Count(Isa isa, const double* re, const double* im, double cr, double ci, st
   double re2 = 0, im2 = 0;
   for (int col = 0; col < kColumns; ++col) re2 = larger(re2, re[col]);
   for (int row = 0; row < rows; ++row) im2 = larger(im2, im[row]);
-  if (!(re2 + im2 <= 16)) isa = Isa::kScalar;
-  switch (isa) {
-#if defined(TESSAL2_HAVE_AVX2)
-    case Isa::kAvx2:
-      return CountAvx2(re, im, rows, cr, ci, counts, trap);
-#endif
-#if defined(TESSAL2_HAVE_SSE2)
-    case Isa::kSse2:
-      return CountSse2(re, im, rows, cr, ci, counts, trap);
-#endif
-#if defined(TESSAL2_HAVE_NEON)
-    case Isa::kNeon:
-      return CountNeon(re, im, rows, cr, ci, counts, trap);
-#endif
-#if defined(TESSAL2_HAVE_WASM_SIMD)
-    case Isa::kWasmSimd:
-      return CountWasmSimd(re, im, rows, cr, ci, counts, trap);
-#endif
-    default:
-      return CountScalar(re, im, rows, cr, ci, counts);
-  }
+  if (!(re2 + im2 <= 16)) isa = Scalar();
+  isa->count(re, im, rows, cr, ci, counts, trap);
 }
 
-int Lanes(Isa isa) {
-  switch (isa) {
-    case Isa::kAvx2:
-      return 4;
-    case Isa::kSse2:
-    case Isa::kNeon:
-    case Isa::kWasmSimd:
-      return 2;
-    default:
-      return 1;
-  }
+int Lanes(Isa isa) { return isa->lanes; }
+
+int SameIterates(Isa isa, const double* re, const double* im, const double* re0,
+                 const double* im0) {
+  return isa->sameIterates == nullptr ? 0 : isa->sameIterates(re, im, re0, im0);
 }
 
-int SameIterates(Isa isa, [[maybe_unused]] const double* re, [[maybe_unused]] const double* im,
-                 [[maybe_unused]] const double* re0, [[maybe_unused]] const double* im0) {
-  switch (isa) {
-#if defined(TESSAL2_HAVE_AVX2)
-    case Isa::kAvx2:
-      return SameIteratesAvx2(re, im, re0, im0);
-#endif
-#if defined(TESSAL2_HAVE_SSE2)
-    case Isa::kSse2:
-      return SameIteratesSse2(re, im, re0, im0);
-#endif
-#if defined(TESSAL2_HAVE_NEON)
-    case Isa::kNeon:
-      return SameIteratesNeon(re, im, re0, im0);
-#endif
-#if defined(TESSAL2_HAVE_WASM_SIMD)
-    case Isa::kWasmSimd:
-      return SameIteratesWasmSimd(re, im, re0, im0);
-#endif
-    default:
-      return 0;
-  }
-}
-
-int InTrap(Isa isa, [[maybe_unused]] const double* re, [[maybe_unused]] const double* im,
-           [[maybe_unused]] const Trap& trap) {
-  switch (isa) {
-#if defined(TESSAL2_HAVE_AVX2)
-    case Isa::kAvx2:
-      return InTrapAvx2(re, im, trap);
-#endif
-#if defined(TESSAL2_HAVE_SSE2)
-    case Isa::kSse2:
-      return InTrapSse2(re, im, trap);
-#endif
-#if defined(TESSAL2_HAVE_NEON)
-    case Isa::kNeon:
-      return InTrapNeon(re, im, trap);
-#endif
-#if defined(TESSAL2_HAVE_WASM_SIMD)
-    case Isa::kWasmSimd:
-      return InTrapWasmSimd(re, im, trap);
-#endif
-    default:
-      return 0;
-  }
+int InTrap(Isa isa, const double* re, const double* im, const Trap& trap) {
+  return isa->inTrap == nullptr ? 0 : isa->inTrap(re, im, trap);
 }
 
 }  // namespace escape

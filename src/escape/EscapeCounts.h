@@ -10,6 +10,7 @@
 // and 60 rows; counts[column + 80 * row] receives each pixel's steps.
 
 #include <cstdint>
+#include <vector>
 
 #include "escape/Complex.h"
 #include "escape/Trap.h"
@@ -20,52 +21,56 @@ constexpr int kColumns = 80;
 constexpr int kRows = 60;
 constexpr int kPixels = kColumns * kRows;
 
-enum class Isa { kScalar, kSse2, kAvx2, kNeon, kWasmSimd };
+// One escape-count kernel: the scalar loop, or a vector one in a file of
+// its own compiled for its instruction set, all giving bit-identical counts.
+// The kernels a build has are listed once, in src/CMakeLists.txt; the
+// dispatch, the tests and the benchmarks take them from Kernels().
+struct Kernel {
+  const char* name;  // as the tests and benchmarks print it: "sse2"
+  int lanes;         // doubles a vector
+  // Whether this CPU runs it; null for every CPU the build is for.
+  bool (*cpuHasIt)();
+  // With a trap (FindTrap's, for this c), a vector kernel gives a lane that
+  // enters it 256 at once; the scalar loop ignores it.  A vector kernel is
+  // only valid for |c| <= 8 (see EscapeCountsSimd.inl) and points that
+  // start inside, |z_0|^2 <= 16 (Count checks both).
+  void (*count)(const double* re, const double* im, int rows, double cr, double ci,
+                std::uint16_t* counts, const Trap* trap);
+  // For the tests, over `lanes` lanes: bit j set where re[j] == re0[j] and
+  // im[j] == im0[j] (the comparison of iterates), and where (re[j], im[j])
+  // passes the trap's test.  Null for the scalar loop.
+  int (*sameIterates)(const double* re, const double* im, const double* re0, const double* im0);
+  int (*inTrap)(const double* re, const double* im, const Trap& trap);
+};
+
+// A kernel, as the rest of the program names one.
+using Isa = const Kernel*;
+
+// The scalar loop, which every build has.
+Isa Scalar();
+// Every kernel this build has, the scalar loop first, then from the slowest
+// to the fastest; some may need what this CPU lacks (Supported).
+const std::vector<Isa>& Kernels();
 
 // The plane coordinates of phase (phaseX, phaseY): re of its 80 columns and
 // im of its 60 rows, one pixel of every 8 x 8 cell.
 void PhasePoints(int phaseX, int phaseY, double* re, double* im);
 
 const char* Name(Isa isa);
-// Compiled in and supported by this CPU.
+// Supported by this CPU.
 bool Supported(Isa isa);
 // The fastest supported one.
 Isa Best();
 
-// With a trap (FindTrap's, for this c), the vector kernels give a lane that
-// enters it 256 at once; the scalar loop ignores it.
+// The counts, by the kernel given, or by the scalar loop where that kernel
+// is not valid (a c or points beyond its bounds).
 void Count(Isa isa, const double* re, const double* im, double cr, double ci, std::uint16_t* counts,
            int rows = kRows, const Trap* trap = nullptr);
 
-// The vector kernels, each in a file of its own compiled for its
-// instruction set.  Only valid for |c| <= 8 (see EscapeCountsSimd.inl) and
-// points that start inside, |z_0|^2 <= 16 (Count checks both).
-void CountSse2(const double* re, const double* im, int rows, double cr, double ci,
-               std::uint16_t* counts, const Trap* trap);
-void CountAvx2(const double* re, const double* im, int rows, double cr, double ci,
-               std::uint16_t* counts, const Trap* trap);
-void CountNeon(const double* re, const double* im, int rows, double cr, double ci,
-               std::uint16_t* counts, const Trap* trap);
-void CountWasmSimd(const double* re, const double* im, int rows, double cr, double ci,
-                   std::uint16_t* counts, const Trap* trap);
-
-// The vector kernels' comparison of iterates (see EscapeCountsSimd.inl), for
-// the tests: bit j set where re[j] == re0[j] and im[j] == im0[j], over
-// Lanes(isa) lanes.  Only for a vector instruction set that is Supported.
+// The vector kernels' comparison of iterates and test of the trap, for the
+// tests (see Kernel); only for a vector kernel that is Supported.
 int Lanes(Isa isa);
 int SameIterates(Isa isa, const double* re, const double* im, const double* re0, const double* im0);
-int SameIteratesSse2(const double* re, const double* im, const double* re0, const double* im0);
-int SameIteratesAvx2(const double* re, const double* im, const double* re0, const double* im0);
-int SameIteratesNeon(const double* re, const double* im, const double* re0, const double* im0);
-int SameIteratesWasmSimd(const double* re, const double* im, const double* re0, const double* im0);
-
-// The vector kernels' test of the trap's discs, for the tests: bit j set
-// where (re[j], im[j]) passes it, over Lanes(isa) lanes.  Only for a vector
-// instruction set that is Supported.
 int InTrap(Isa isa, const double* re, const double* im, const Trap& trap);
-int InTrapSse2(const double* re, const double* im, const Trap& trap);
-int InTrapAvx2(const double* re, const double* im, const Trap& trap);
-int InTrapNeon(const double* re, const double* im, const Trap& trap);
-int InTrapWasmSimd(const double* re, const double* im, const Trap& trap);
 
 }  // namespace escape

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "escape/CpuFeatures.h"
 #include "escape/EscapeCounts.h"
 
 namespace {
@@ -49,16 +50,7 @@ struct Avx2 {
 
 }  // namespace
 
-void escape::CountAvx2(const double* re, const double* im, int rows, double cr, double ci,
-                       std::uint16_t* counts, const Trap* trap) {
-  CountAll<Avx2>(re, im, rows, cr, ci, counts, trap);
-}
-
-int escape::SameIteratesAvx2(const double* re, const double* im, const double* re0,
-                             const double* im0) {
-  return SameLanes<Avx2>(re, im, re0, im0);
-}
-
-int escape::InTrapAvx2(const double* re, const double* im, const Trap& trap) {
-  return TrappedLanes<Avx2>(Avx2::Load(re), Avx2::Load(im), &trap);
-}
+// The table that the build's list of kernels names.
+namespace escape {
+extern const Kernel kAvx2 = MakeKernel<Avx2>("avx2", CpuHasAvx2AndFma);
+}  // namespace escape

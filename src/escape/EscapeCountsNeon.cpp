@@ -53,16 +53,7 @@ struct Neon {
 
 }  // namespace
 
-void escape::CountNeon(const double* re, const double* im, int rows, double cr, double ci,
-                       std::uint16_t* counts, const Trap* trap) {
-  CountAll<Neon>(re, im, rows, cr, ci, counts, trap);
-}
-
-int escape::SameIteratesNeon(const double* re, const double* im, const double* re0,
-                             const double* im0) {
-  return SameLanes<Neon>(re, im, re0, im0);
-}
-
-int escape::InTrapNeon(const double* re, const double* im, const Trap& trap) {
-  return TrappedLanes<Neon>(Neon::Load(re), Neon::Load(im), &trap);
-}
+// The table that the build's list of kernels names.
+namespace escape {
+extern const Kernel kNeon = MakeKernel<Neon>("neon");
+}  // namespace escape

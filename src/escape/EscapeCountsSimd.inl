@@ -392,3 +392,14 @@ void CountAll(const double* re, const double* im, int rows, double cr, double ci
 
   RunSurvivors<V>(survivor, survivorRe, survivorIm, survivors, cr, ci, trap, counts);
 }
+
+template <class V>
+int TrappedAt(const double* re, const double* im, const escape::Trap& trap) {
+  return TrappedLanes<V>(V::Load(re), V::Load(im), &trap);
+}
+
+// A kernel file's table: its traits V, its name and what its CPU must have.
+template <class V>
+constexpr escape::Kernel MakeKernel(const char* name, bool (*cpuHasIt)() = nullptr) {
+  return {name, V::kLanes, cpuHasIt, CountAll<V>, SameLanes<V>, TrappedAt<V>};
+}

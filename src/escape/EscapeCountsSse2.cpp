@@ -46,16 +46,7 @@ struct Sse2 {
 
 }  // namespace
 
-void escape::CountSse2(const double* re, const double* im, int rows, double cr, double ci,
-                       std::uint16_t* counts, const Trap* trap) {
-  CountAll<Sse2>(re, im, rows, cr, ci, counts, trap);
-}
-
-int escape::SameIteratesSse2(const double* re, const double* im, const double* re0,
-                             const double* im0) {
-  return SameLanes<Sse2>(re, im, re0, im0);
-}
-
-int escape::InTrapSse2(const double* re, const double* im, const Trap& trap) {
-  return TrappedLanes<Sse2>(Sse2::Load(re), Sse2::Load(im), &trap);
-}
+// The table that the build's list of kernels names.
+namespace escape {
+extern const Kernel kSse2 = MakeKernel<Sse2>("sse2");
+}  // namespace escape

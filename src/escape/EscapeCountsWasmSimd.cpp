@@ -51,16 +51,7 @@ struct WasmSimd {
 
 }  // namespace
 
-void escape::CountWasmSimd(const double* re, const double* im, int rows, double cr, double ci,
-                           std::uint16_t* counts, const Trap* trap) {
-  CountAll<WasmSimd>(re, im, rows, cr, ci, counts, trap);
-}
-
-int escape::SameIteratesWasmSimd(const double* re, const double* im, const double* re0,
-                                 const double* im0) {
-  return SameLanes<WasmSimd>(re, im, re0, im0);
-}
-
-int escape::InTrapWasmSimd(const double* re, const double* im, const Trap& trap) {
-  return TrappedLanes<WasmSimd>(WasmSimd::Load(re), WasmSimd::Load(im), &trap);
-}
+// The table that the build's list of kernels names.
+namespace escape {
+extern const Kernel kWasmSimd = MakeKernel<WasmSimd>("wasmsimd");
+}  // namespace escape
