@@ -48,8 +48,8 @@ function rgbHash(png) {
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".png": "image/png" };
 const requests = [];
-// A host that sends the .gz files beside the originals, compressed, where
-// the browser accepts them, as common servers do.
+// A host that sends the .br or .gz files beside the originals, compressed,
+// where the browser accepts them (Brotli first), as common servers do.
 let compressing = false;
 const server = http.createServer((request, response) => {
   const wanted = decodeURIComponent(request.url.split("?")[0]);
@@ -71,11 +71,14 @@ const server = http.createServer((request, response) => {
     return;
   }
   const headers = { "Content-Type": types[path.extname(name)] || "application/octet-stream" };
-  const gz = name + ".gz";
-  if (compressing && /gzip/.test(request.headers["accept-encoding"] || "") && fs.existsSync(gz)) {
-    response.writeHead(200, { ...headers, "Content-Encoding": "gzip" });
-    fs.createReadStream(gz).pipe(response);
-    return;
+  const accepted = request.headers["accept-encoding"] || "";
+  for (const [suffix, encoding] of [[".br", "br"], [".gz", "gzip"]]) {
+    if (compressing && new RegExp(`\\b${encoding}\\b`).test(accepted) && fs.existsSync(name + suffix)) {
+      requests[requests.length - 1].encoding = encoding;
+      response.writeHead(200, { ...headers, "Content-Encoding": encoding });
+      fs.createReadStream(name + suffix).pipe(response);
+      return;
+    }
   }
   response.writeHead(200, headers);
   fs.createReadStream(name).pipe(response);
@@ -725,14 +728,15 @@ async function slowLoad(browser) {
   const size = (f) => fs.statSync(path.join(root, f)).size;
   const files = ["index.html", "tessal2-simd.js", "tessal2-simd.wasm", "tessal2.png"];
   const raw = files.reduce((a, f) => a + size(f), 0);
-  const packed = files.reduce((a, f) => a + (fs.existsSync(path.join(root, f + ".gz"))
-    ? size(f + ".gz") : size(f)), 0);
-  console.log(`first load: ${(raw / 1024).toFixed(0)} KB, ${(packed / 1024).toFixed(0)} KB ` +
-    `compressed (${files.map((f) => `${f} ${(size(f) / 1024).toFixed(0)} KB`).join(", ")})`);
-  check("the first load is at most 700 KB, 200 KB compressed, with a .gz beside each text and module",
-    raw <= 700 * 1024 && packed <= 200 * 1024 &&
+  const packed = (suffix) => files.reduce((a, f) => a + (fs.existsSync(path.join(root, f + suffix))
+    ? size(f + suffix) : size(f)), 0);
+  console.log(`first load: ${raw} bytes, ${packed(".br")} with Brotli, ${packed(".gz")} with gzip ` +
+    `(${files.map((f) => `${f} ${size(f)}`).join(", ")})`);
+  check("the first load is at most 500 KB, 130,000 bytes with Brotli, with a .br and a .gz beside each text and module",
+    raw <= 500 * 1024 && packed(".br") <= 130000 &&
     ["index.html", "tessal2-simd.js", "tessal2-simd.wasm", "tessal2.js", "tessal2.wasm"]
-      .every((f) => fs.existsSync(path.join(root, f + ".gz"))));
+      .every((f) => fs.existsSync(path.join(root, f + ".gz")) && fs.existsSync(path.join(root, f + ".br"))),
+    () => `${raw} bytes, ${packed(".br")} with Brotli`);
   compressing = true;
   try {
     const page = await browser.newPage();
@@ -759,8 +763,9 @@ async function slowLoad(browser) {
       }
       await sleep(100);
     }
-    console.log(`first exact picture on a slow connection (400 ms, 50 KB/s, compressed): ` +
-      `${first >= 0 ? (first / 1000).toFixed(1) + " s" : "none within 60 s"}`);
+    const sent = [...new Set(requests.filter((r) => r.encoding).map((r) => `${r.url} as ${r.encoding}`))];
+    console.log(`first exact picture on a slow connection (400 ms, 50 KB/s, Brotli): ` +
+      `${first >= 0 ? (first / 1000).toFixed(1) + " s" : "none within 60 s"} (${sent.join(", ")})`);
     check("on a slow connection the page shows how much has arrived, then the exact picture",
       first >= 0 && seen.size >= 2, () => `progress seen: ${[...seen].join(", ")}`);
     noProblems("a slow connection", problems);
