@@ -16,7 +16,9 @@ TEST_F(InputTest, EmptyQueueChangesNothing) {
   EXPECT_EQ(input.mouseX, 0);
   EXPECT_EQ(input.mouseY, 0);
   EXPECT_FALSE(input.Quit());
-  EXPECT_EQ(Calls(), std::vector<std::string>{"SDL_PollEvent(ptr) -> none"});
+  // And counts the queue afresh: every type, from 0 to 0xFFFF.
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"SDL_PollEvent(ptr) -> none",
+                                               "SDL_PeepEvents(null, 0, 1, 0, 65535)"}));
 }
 
 TEST_F(InputTest, TakesOneEventPerCallOldestFirst) {
@@ -174,6 +176,33 @@ TEST_F(EventFilterTest, APushedMotionRefusedByAFullQueueIsTakenOnceItRunsDry) {
   EXPECT_EQ(input.Waiting(), 0);
   EXPECT_EQ(input.mouseX, 321);
   EXPECT_EQ(input.mouseY, 123);
+}
+
+// SDL 2.26's poll takes nothing at the marker that ends each round of
+// polls, though events wait behind it (as may any poll): the count stays
+// that of the queue, and a refused position waits until the queue has run
+// dry, so the pointer still ends on it and the page rests only then.
+TEST_F(EventFilterTest, APollThatTakesNothingWhileEventsWaitKeepsThemCounted) {
+  PushMotions(0, CInput::kQueueRoom);
+  input.PushMotion(321, 123);  // refused, kept
+  for (int i = 0; i < 100; ++i) input.Poll();
+  ASSERT_EQ(input.mouseX, 99);
+  for (const int emptyPolls : {1, 3}) {
+    SCOPED_TRACE(std::to_string(emptyPolls) + " polls that take nothing");
+    fake::State().emptyPolls = emptyPolls;
+    const int before = input.Waiting();
+    for (int i = 0; i < emptyPolls; ++i) input.Poll();
+    EXPECT_EQ(input.Waiting(), before) << "the queue is still there";
+    EXPECT_EQ(input.Waiting(), static_cast<int>(fake::State().events.size()) + 1);
+    EXPECT_NE(input.mouseX, 321) << "the refused position taken before the queue ran dry";
+  }
+  while (!fake::State().events.empty()) input.Poll();
+  EXPECT_EQ(input.mouseX + 1000 * input.mouseY, CInput::kQueueRoom - 1);
+  EXPECT_EQ(input.Waiting(), 1);
+  input.Poll();
+  EXPECT_EQ(input.mouseX, 321);
+  EXPECT_EQ(input.mouseY, 123);
+  EXPECT_EQ(input.Waiting(), 0);
 }
 
 // A window event passes too: SDL's renderer learns a new window size from

@@ -118,7 +118,8 @@ class MainLoopTest : public FakeSdlTest {
                                                            : "Eo ";
       } else if (started && call.rfind("SDL_UpdateTexture", 0) != 0 &&
                  call.rfind("SDL_GetRendererOutputSize", 0) != 0 &&
-                 call.rfind("SDL_GetWindowSize", 0) != 0 && call.rfind("SDL_RenderCopy", 0) != 0) {
+                 call.rfind("SDL_GetWindowSize", 0) != 0 && call.rfind("SDL_RenderCopy", 0) != 0 &&
+                 call.rfind("SDL_PeepEvents", 0) != 0) {
         trace += call.substr(4, call.find('(') - 4) + " ";
       }
     }

@@ -7,11 +7,14 @@ CInput input;
 void CInput::Poll() {
   SDL_Event event;
   if (sdl.PollEvent(&event) == 0) {
-    // Empty: whatever SDL removed on its own is no longer counted.
-    queued = 0;
+    // None taken, which need not mean that none waits: SDL 2.26 ends each
+    // round of polls at a marker of its own, with events queued behind it.
+    // The queue is counted afresh, which also forgets what SDL removed on
+    // its own.
+    queued = sdl.PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     // A position refused while the queue was full is newer than anything
-    // taken since: it is this poll's event.
-    if (refusedMotion) {
+    // taken since: once the queue has run dry, it is this poll's event.
+    if (queued == 0 && refusedMotion) {
       refusedMotion = false;
       MoveTo(refusedX, refusedY);
     }

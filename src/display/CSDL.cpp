@@ -134,6 +134,14 @@ int CSDL::PollEvent(SDL_Event* event) {
   return taken;
 }
 
+int CSDL::PeepEvents(SDL_Event* events, int numevents, SDL_eventaction action, Uint32 minType,
+                     Uint32 maxType) {
+  EnterCall("CSDL::PeepEvents");
+  const int count = SDL_PeepEvents(events, numevents, action, minType, maxType);
+  if (count < 0) Fatal("CSDL::PeepEvents");
+  return count;
+}
+
 void CSDL::CatchQuitSignals() { quit_signals::Catch(); }
 
 int CSDL::PushEvent(SDL_Event* event) {

@@ -38,6 +38,10 @@ class CSDL {
   // SIGINT or SIGTERM caught since the last call is taken first, as a quit.
   int PollEvent(SDL_Event* event);
   void Delay(Uint32 ms);
+  // With a null array and SDL_PEEKEVENT, the number of events queued
+  // between the two types (SDL's own poll marker not counted).
+  int PeepEvents(SDL_Event* events, int numevents, SDL_eventaction action, Uint32 minType,
+                 Uint32 maxType);
   // Queues an event as SDL queues the window system's, through the filter:
   // 1 when queued, 0 when the filter refused it.
   int PushEvent(SDL_Event* event);

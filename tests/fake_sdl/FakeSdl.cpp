@@ -274,6 +274,11 @@ int SDL_PollEvent(SDL_Event* event) {
   Enter("SDL_PollEvent", event);
   fake::Sdl& s = State();
   if (s.onPoll) s.onPoll(++s.polls);
+  if (s.emptyPolls > 0 && !s.events.empty()) {
+    --s.emptyPolls;
+    s.calls.back() += " -> none";
+    return 0;
+  }
   if (s.events.empty()) {
     s.calls.back() += " -> none";
     return 0;
@@ -282,6 +287,16 @@ int SDL_PollEvent(SDL_Event* event) {
   s.events.pop_front();
   s.calls.back() += " -> " + std::to_string(event->type);
   return 1;
+}
+
+// Counts only: the program peeks with a null array.
+int SDL_PeepEvents(SDL_Event* events, int numevents, SDL_eventaction action, Uint32 minType,
+                   Uint32 maxType) {
+  if (Enter("SDL_PeepEvents", events, numevents, +action, minType, maxType)) return -1;
+  int count = 0;
+  for (const SDL_Event& event : State().events)
+    count += event.type >= minType && event.type <= maxType;
+  return count;
 }
 
 int SDL_PushEvent(SDL_Event* event) {

@@ -49,6 +49,9 @@ struct Sdl {
   SDL_EventFilter filter = nullptr;
   void* filterData = nullptr;
   int dropped = 0;  // events Push found no room for
+  // The next polls that take nothing though events wait, as SDL 2.26's poll
+  // does at the marker that ends each round of polls.
+  int emptyPolls = 0;
   // Runs in every SDL_PollEvent before it looks at the queue, with the
   // call's 1-based number; it may push events.
   std::function<void(int poll)> onPoll;
