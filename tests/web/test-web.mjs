@@ -206,7 +206,21 @@ async function desktopChromium(browser) {
   check("the page's icon is served", requests.some((r) => r.url === "/tessal2.png" && r.status === 200));
   const v = await viewer(page);
 
-  check("the first picture is that of the pointer at (0, 0)", await v.waitForPinned(0, 0));
+  // Without a link: a picture worth seeing, many colours and the set's
+  // structure, and c in words for it.
+  check("the first picture is that of (192, 265), c = \u22120.8 + 0.15625i",
+    await v.waitForPinned(192, 265));
+  const firstColours = new Set();
+  {
+    const png = PNG.sync.read(Buffer.from(await page.screenshot({
+      clip: { x: v.box.x, y: v.box.y, width: 640, height: 480 }, type: "png" })));
+    for (let i = 0; i < png.data.length; i += 4)
+      firstColours.add((png.data[i] << 16) | (png.data[i + 1] << 8) | png.data[i + 2]);
+  }
+  const firstWords = await page.$eval("#c", (e) => e.textContent);
+  check("it has at least 30 colours, and the readout says its c",
+    firstColours.size >= 30 && firstWords === cWords(192, 265),
+    () => `${firstColours.size} colours, "${firstWords}"`);
   const rate = await busyYieldsPerSecond(page);
   console.log(`passes per second in the page: ${rate.toFixed(0)}`);
   if (nativeRate) {
@@ -650,14 +664,20 @@ async function product(browser, where) {
   // Tab reaches the canvas, with a focus ring; the arrows move the pixel by
   // one, Shift + arrow by 8.
   await page.evaluate((x, y) => { location.hash = `#x=${x}&y=${y}`; }, qx - 1, qy - 8);
-  let focused = false;
-  for (let i = 0; i < 6 && !focused; ++i) {
-    await page.keyboard.press("Tab");
-    focused = await page.evaluate(() => document.activeElement?.id === "canvas");
-  }
+  // Tab follows the order on screen: the picture, then "Save picture".
+  const active = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+  await page.keyboard.press("Tab");
+  const firstTab = await active();
+  await page.keyboard.press("Tab");
+  const secondTab = await active();
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+  const focused = (await active()) === "canvas";
   const ring = await page.$eval("#canvas", (e) => getComputedStyle(e).outlineStyle);
-  check(`${where}: Tab reaches the canvas, with a visible focus ring`, focused && ring !== "none",
-    () => `focused ${focused}, outline ${ring}`);
+  check(`${where}: Tab reaches the canvas first, then "Save picture", as on screen, with a visible focus ring`,
+    firstTab === "canvas" && secondTab === "save" && focused && ring !== "none",
+    () => `Tab: ${firstTab}, then ${secondTab}; back on the canvas ${focused}, outline ${ring}`);
   const entries = await page.evaluate(() => history.length);
   await page.keyboard.press("ArrowRight");
   await page.keyboard.down("Shift");
@@ -681,10 +701,35 @@ async function product(browser, where) {
     saved.name === `tessal2-x${qx}-y${qy}.png`, () => `${saved.name}, ${png.width} x ${png.height}`);
   noProblems(`${where}: the page as a product`, problems);
   await page.close();
-  // A link with a malformed value starts as without one.
-  ({ page, problems } = await open(browser, "#x=12&y=abc"));
+  // A link with a malformed value, or one beyond the int range, starts as
+  // without one, and the address becomes that of the picture shown.
+  for (const link of ["#x=12&y=abc", "#x=1e3&y=2", "#x=9999999999&y=0", "#x=0&y=-2147483649"]) {
+    ({ page, problems } = await open(browser, link));
+    v = await viewer(page, { room: false });
+    const startsOver = await v.waitForPinned(192, 265, 60);
+    const address = await page.evaluate(() => location.hash);
+    check(`${where}: a refused link (${link}) starts at the first picture, its address replaced`,
+      startsOver && address === "#x=192&y=265", () => `address ${address}, picture ${startsOver}`);
+    await page.close();
+  }
+  // The named places: each a link to its pixel's exact picture, its c in
+  // words, in the address.
+  ({ page, problems } = await open(browser));
   v = await viewer(page, { room: false });
-  check(`${where}: a malformed link starts at the pointer's (0, 0)`, await v.waitForPinned(0, 0, 60));
+  await v.waitForPinned(192, 265, 60);
+  const places = await page.$$eval("#places a", (links) =>
+    links.map((a) => [a.textContent, a.getAttribute("href")]));
+  check(`${where}: at least five named places`, places.length >= 5, () => JSON.stringify(places));
+  for (const [name, href] of places) {
+    const [, x, y] = href.match(/^#x=(-?\d+)&y=(-?\d+)$/).map(Number);
+    await page.click(`#places a[href="${href}"]`);
+    const exact = await v.waitForPinned(x, y, 60);
+    const [said, hash] = await page.evaluate(() => [document.getElementById("c").textContent,
+      location.hash]);
+    check(`${where}: "${name}" opens the exact picture of (${x}, ${y})`,
+      exact && said === cWords(x, y) && hash === href, () => `${exact}, "${said}", ${hash}`);
+  }
+  noProblems(`${where}: the places`, problems);
   await page.close();
 }
 
@@ -721,6 +766,62 @@ async function rests(browser) {
   await page.close();
 }
 
+// Crisp on every screen: at device pixel ratios of 1.5 and 2 (desktops) and
+// 3 (a phone), every screen pixel of the canvas has a colour of the
+// picture, never a blend of two; at 2 the canvas is a whole 2x.
+async function crisp(browser) {
+  for (const [ratio, width, height] of [[1.5, 1280, 1000], [2, 1280, 1000], [3, 393, 851]]) {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(`uncaught: ${error.message}`));
+    await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: ratio === 3,
+      hasTouch: ratio === 3 });
+    await page.goto(url + "#x=192&y=265");
+    await page.waitForFunction(() => window.Module && Module.HEAPU8 && Module._tessal2_pixels &&
+      document.getElementById("progress").textContent === "", { timeout: 60000 });
+    await sleep(3000);  // the picture completes (its 64 passes) and rests
+    // The program's own pixels, as 0xRRGGBB row by row.
+    const picture = await page.evaluate(() => {
+      const at = Module._tessal2_pixels();
+      const bytes = Module.HEAPU8.subarray(at, at + 640 * 480 * 4);
+      const rgb = [];
+      for (let i = 0; i < bytes.length; i += 4) rgb.push((bytes[i + 2] << 16) | (bytes[i + 1] << 8) | bytes[i]);
+      return rgb;
+    });
+    const box = await (await page.$("#canvas")).boundingBox();
+    // One CSS pixel in from each edge: the page's background is no blend.
+    const png = PNG.sync.read(Buffer.from(await page.screenshot({ type: "png",
+      clip: { x: box.x + 1, y: box.y + 1, width: box.width - 2, height: box.height - 2 } })));
+    // Each screen pixel must have the colour of a canvas pixel it overlaps
+    // (the one under its centre, or a neighbour where its centre is within
+    // half a pixel of an edge), never a blend of them.
+    const perCss = 640 / box.width;  // canvas pixels per CSS pixel
+    const near = (v, size) => [Math.floor(v - 0.5), Math.floor(v), Math.floor(v + 0.5)]
+      .filter((k) => k >= 0 && k < size);
+    let blended = 0;
+    for (let y = 0; y < png.height; ++y) {
+      const v = ((y + 0.5) / ratio + 1) * perCss;
+      for (let x = 0; x < png.width; ++x) {
+        const u = ((x + 0.5) / ratio + 1) * perCss;
+        const i = 4 * (y * png.width + x);
+        const shown = (png.data[i] << 16) | (png.data[i + 1] << 8) | png.data[i + 2];
+        let found = false;
+        for (const row of near(v, 480))
+          for (const col of near(u, 640)) found ||= picture[row * 640 + col] === shown;
+        blended += !found;
+      }
+    }
+    const screenWidth = Math.round(box.width * ratio);
+    check(`at a device pixel ratio of ${ratio}, every screen pixel of the picture has the colour of ` +
+      `a canvas pixel under it (${box.width} CSS pixels, ${screenWidth} screen pixels wide)` +
+      (ratio === 2 ? ", each canvas pixel 2 x 2" : ""),
+      blended === 0 && (ratio !== 2 || screenWidth === 1280),
+      () => `${blended} of ${png.width * png.height} screen pixels have another colour`);
+    noProblems(`a device pixel ratio of ${ratio}`, problems);
+    await page.close();
+  }
+}
+
 // The load: the sizes of what a browser fetches for the first picture, and
 // its time on a slow connection from a compressing host, the page showing
 // its progress meanwhile.
@@ -750,14 +851,18 @@ async function slowLoad(browser) {
     const started = Date.now();
     await page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 });
     const seen = new Set();
+    const spoken = [];  // what the page's status tells screen readers, in turn
     let first = -1;
     const box = await (await page.$("#canvas")).boundingBox();
     while (Date.now() - started < 60000) {
-      const words = await page.$eval("#progress", (e) => e.textContent);
+      const [words, told] = await page.evaluate(() => [
+        document.getElementById("progress").textContent,
+        document.getElementById("loading").textContent]);
       if (/\d+ %/.test(words)) seen.add(words);
+      if (told !== "" && told !== spoken[spoken.length - 1]) spoken.push(told);
       const png = PNG.sync.read(Buffer.from(await page.screenshot({
         clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" })));
-      if (rgbHash(png) === pinned.get("0,0")) {
+      if (rgbHash(png) === pinned.get("192,265")) {
         first = Date.now() - started;
         break;
       }
@@ -768,6 +873,12 @@ async function slowLoad(browser) {
       `${first >= 0 ? (first / 1000).toFixed(1) + " s" : "none within 60 s"} (${sent.join(", ")})`);
     check("on a slow connection the page shows how much has arrived, then the exact picture",
       first >= 0 && seen.size >= 2, () => `progress seen: ${[...seen].join(", ")}`);
+    spoken.push(await page.$eval("#loading", (e) => e.textContent));
+    const quiet = await page.$eval("#progress", (e) => e.getAttribute("aria-hidden") === "true" &&
+      !e.hasAttribute("role") && !e.hasAttribute("aria-live"));
+    check("the loading is told to screen readers once at its start and once at its end, not at every percent",
+      quiet && [...new Set(spoken)].join(" | ") === "Loading the viewer | The viewer is ready",
+      () => `progress hidden from them: ${quiet}; told: ${spoken.join(" | ")}`);
     noProblems("a slow connection", problems);
     await page.close();
   } finally {
@@ -836,6 +947,7 @@ const runs = [
   ["Chromium: the page as a product", () => launch("chromium"), (b) => product(b, "Chromium")],
   ["Chromium: a page at rest", () => launch("chromium"), rests],
   ["Chromium on a slow connection", () => launch("chromium"), slowLoad],
+  ["Chromium at device pixel ratios 1.5, 2 and 3", () => launch("chromium"), crisp],
 ];
 if (firefox) {
   runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
