@@ -36,6 +36,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tessal2_events_waiting() { return input.Wait
 // The picture as the program holds it, 640 x 480 CColors (blue, green, red,
 // alpha) row by row: the page saves it as a PNG.
 extern "C" EMSCRIPTEN_KEEPALIVE const CColor* tessal2_pixels() { return screen.pixels; }
+// The map of c beside the picture: row v of 320 x 240 pixels, pixel (u, v)
+// standing for the c of window pixel (2u, 2v) and coloured as the picture
+// colours a pixel whose starting point is 0 (the written loop, black where
+// it never escapes); as red, green, blue, alpha bytes for the page's canvas,
+// in a row of the function's own, which the page copies out.  The page asks
+// for a few rows at a time between passes, once the first picture is shown.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessal2_map_row(int v) {
+  static std::uint8_t row[320 * 4];
+  for (int u = 0; u < 320; ++u) {
+    const int steps = escape::Steps({0, 0}, PlanePoint(2 * u, 2 * v));
+    const CColor colour = steps == escape::kMaxSteps ? CColor(0, 0, 0, 255) : palette[steps];
+    std::uint8_t* p = row + 4 * u;
+    p[0] = colour.r;
+    p[1] = colour.g;
+    p[2] = colour.b;
+    p[3] = 255;
+  }
+  return row;
+}
 #endif
 
 CColor palette[256];

@@ -766,6 +766,136 @@ async function rests(browser) {
   await page.close();
 }
 
+// The map of c, computed here independently: the palette and the loop as
+// the program writes them (each step rounded as written; JavaScript's
+// numbers are IEEE doubles and never fused), for z_0 = 0 and the c of
+// window pixel (2u, 2v); 0xRRGGBB row by row.
+function expectedMap() {
+  const twoPi = 6.283185307179586, phase = 0.9817477042468103, third = Math.fround(twoPi / 3);
+  const palette = [];
+  for (let i = 0; i < 256; ++i) {
+    let t = Math.fround((i * twoPi) / 256);
+    t = Math.fround(t + phase);
+    t = Math.fround(t * 1.3);
+    const byte = (x) => Math.trunc(128 * Math.sin(x) + 128);
+    palette.push((byte(t) << 16) | (byte(t * 1.1 - third) << 8) | byte(t * 1.5 + third));
+  }
+  const map = [];
+  for (let v = 0; v < 240; ++v) {
+    const ci = ((2 * v - 240) * 4) / 640;
+    for (let u = 0; u < 320; ++u) {
+      const cr = ((2 * u - 320) * 4) / 640;
+      let re = 0, im = 0, i = 0;
+      while (re * re + im * im <= 16 && i < 256) {
+        ++i;
+        const r2 = re * re - im * im, i2 = im * re + re * im;
+        re = r2 + cr;
+        im = i2 + ci;
+      }
+      map.push(i === 256 ? 0 : palette[i]);
+    }
+  }
+  return map;
+}
+const mapWanted = expectedMap();
+
+// The map's pixels once it is complete, 0xRRGGBB row by row, and the time
+// the page took to compute it.
+async function mapShown(page) {
+  await page.waitForFunction(() => document.getElementById("map").dataset.rows === "240",
+    { timeout: 60000 });
+  return page.evaluate(() => {
+    const map = document.getElementById("map");
+    const data = map.getContext("2d").getImageData(0, 0, map.width, map.height).data;
+    const rgb = [];
+    for (let i = 0; i < data.length; i += 4) rgb.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return { rgb, ms: Number(map.dataset.ms) };
+  });
+}
+
+// Where the marker's centre is, in map pixels.
+async function markerAt(page) {
+  return page.evaluate(() => {
+    const map = document.getElementById("map").getBoundingClientRect();
+    const marker = document.getElementById("map-marker");
+    if (marker.hidden) return null;
+    const box = marker.getBoundingClientRect();
+    return [((box.left + box.width / 2 - map.left) * 320) / map.width,
+      ((box.top + box.height / 2 - map.top) * 240) / map.height];
+  });
+}
+
+// The map of c: its every pixel against the independent computation (the
+// plain module and the SIMD one), the marker at c as the pointer, the keys
+// and a link move it, a press on the map picking c.
+async function mapOfC(browser, where) {
+  for (const query of ["", "?kernel=scalar"]) {
+    const { page, problems } = await open(browser, query);
+    // The canvas at the page's top left, the map in view beside it.
+    const v = await viewer(page, { room: false });
+    await v.waitForPinned(192, 265, 60);
+    const shown = await mapShown(page);
+    let wrong = 0;
+    for (let i = 0; i < mapWanted.length; ++i) wrong += shown.rgb[i] !== mapWanted[i];
+    const module = await page.evaluate(() => window.tessal2Module);
+    console.log(`${where}: the map of c computed by ${module} in ${shown.ms} ms`);
+    check(`${where}: every pixel of the map of c is exact (${module})`, wrong === 0,
+      () => `${wrong} of 76,800 map pixels differ`);
+    if (query === "") {
+      const near = (a, u, w) => a !== null && Math.abs(a[0] - u) <= 0.6 && Math.abs(a[1] - w) <= 0.6;
+      let marker = await markerAt(page);
+      check(`${where}: the marker is at the first picture's c`, near(marker, 96.5, 132.5),
+        () => JSON.stringify(marker));
+      // The pointer on the picture, at whole CSS pixels (which Firefox's
+      // input takes) inside picture pixel (440, 160).
+      await v.move(Math.ceil(v.box.x + 440) - v.box.x, Math.ceil(v.box.y + 160) - v.box.y);
+      const moved = await v.waitForPinned(440, 160);
+      marker = await markerAt(page);
+      check(`${where}: the marker follows the pointer`, moved && near(marker, 220.5, 80.5),
+        () => `${moved}, ${JSON.stringify(marker)}`);
+      // A press on the map: map pixel (100, 120) is window pixel (200, 240).
+      const box = await (await page.$("#map")).boundingBox();
+      await page.mouse.click(Math.ceil(box.x + (100 * box.width) / 320),
+        Math.ceil(box.y + (120 * box.height) / 240));
+      const picked = await v.waitForPinned(200, 240);
+      await sleep(400);
+      const [hash, said] = await page.evaluate(() => [location.hash, document.getElementById("c").textContent]);
+      marker = await markerAt(page);
+      check(`${where}: a press on the map picks its c: the picture, the address, c in words, the marker`,
+        picked && hash === "#x=200&y=240" && said === cWords(200, 240) && near(marker, 100.5, 120.5),
+        () => `${picked}, ${hash}, "${said}", ${JSON.stringify(marker)}`);
+      await page.evaluate(() => { location.hash = "#x=320&y=240"; });
+      await v.waitForPinned(320, 240);
+      marker = await markerAt(page);
+      check(`${where}: the marker follows a link`, near(marker, 160.5, 120.5), () => JSON.stringify(marker));
+    }
+    if (query === "" && where === "Chromium") {
+      // On a phone: the map below the picture, the picture whole in view,
+      // and a finger on the map picks c.
+      await page.emulate(KnownDevices["Pixel 5"]);
+      await sleep(300);
+      const [picture, map] = [await (await page.$("#canvas")).boundingBox(),
+        await (await page.$("#map")).boundingBox()];
+      const viewport = KnownDevices["Pixel 5"].viewport;
+      check(`${where}: on a phone the map lies below the picture, which is whole in view`,
+        map.y >= picture.y + picture.height && picture.y >= 0 &&
+        picture.y + picture.height <= viewport.height && picture.x + picture.width <= viewport.width,
+        () => `picture ${JSON.stringify(picture)}, map ${JSON.stringify(map)}`);
+      await page.evaluate((y) => window.scrollTo(0, y), map.y - 100);
+      await sleep(300);
+      const mapNow = await (await page.$("#map")).boundingBox();
+      await page.touchscreen.tap(Math.ceil(mapNow.x + (220 * mapNow.width) / 320),
+        Math.ceil(mapNow.y + (80 * mapNow.height) / 240));
+      await sleep(600);
+      const [hash, said] = await page.evaluate(() => [location.hash, document.getElementById("c").textContent]);
+      check(`${where}: on a phone a finger on the map picks its c`,
+        hash === "#x=440&y=160" && said === cWords(440, 160), () => `${hash}, "${said}"`);
+    }
+    noProblems(`${where}: the map of c`, problems);
+    await page.close();
+  }
+}
+
 // Crisp on every screen: at device pixel ratios of 1.5 and 2 (desktops) and
 // 3 (a phone), every screen pixel of the canvas has a colour of the
 // picture, never a blend of two; at 2 the canvas is a whole 2x.
@@ -948,10 +1078,12 @@ const runs = [
   ["Chromium: a page at rest", () => launch("chromium"), rests],
   ["Chromium on a slow connection", () => launch("chromium"), slowLoad],
   ["Chromium at device pixel ratios 1.5, 2 and 3", () => launch("chromium"), crisp],
+  ["Chromium: the map of c", () => launch("chromium"), (b) => mapOfC(b, "Chromium")],
 ];
 if (firefox) {
   runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
   runs.push(["Firefox: the page as a product", () => launch("firefox"), (b) => product(b, "Firefox")]);
+  runs.push(["Firefox: the map of c", () => launch("firefox"), (b) => mapOfC(b, "Firefox")]);
 }
 if (!firefox) skip("Firefox: none given");
 
