@@ -424,6 +424,39 @@ TEST_F(BufferedTest, EveryChangeOfTheOutputOrTheWindowUnitsPlacesThePictureAnew)
 
 // A web page's lost and restored WebGL context: the renderer and the
 // texture are made again before the buffer is shown, once.
+// The context lost again before the present could make the renderer (a
+// second GPU reset at once, or a page that loses it inside the handling of
+// its return): no renderer and nothing drawn, no error, until it comes back
+// again; then the picture.
+TEST_F(BufferedTest, AContextLostAgainAtOnceWaitsForTheNextReturn) {
+  screen.RendererLost();
+  fake::State().failingQuietly = "SDL_CreateRenderer";
+  screen.Present();
+  // Nothing to draw with; the pass still yields.
+  EXPECT_EQ(Calls(), (Lines{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
+                            "SDL_CreateRenderer(window, -1, 2)", "SDL_Delay(0)"}));
+  EXPECT_EQ(screen.renderer, nullptr);
+  Calls().clear();
+  screen.Present();
+  EXPECT_EQ(Calls(), Lines{"SDL_Delay(0)"});
+  Calls().clear();
+  screen.RendererLost();
+  screen.Present();
+  EXPECT_EQ(Calls(), (Lines{"SDL_CreateRenderer(window, -1, 2)",
+                            "SDL_CreateTexture(renderer, " + kTextureFormat + ", 0, 640, 480)",
+                            "SDL_UpdateTexture(texture, null, ptr, 2560)",
+                            "SDL_GetRendererOutputSize(renderer)", "SDL_GetWindowSize(window)",
+                            "SDL_RenderCopy(renderer, texture, null, null)",
+                            "SDL_RenderPresent(renderer)"}));
+  // Lost again and closed meanwhile: only what exists is released.
+  screen.RendererLost();
+  fake::State().failingQuietly = "SDL_CreateRenderer";
+  screen.Present();
+  Calls().clear();
+  screen.Destroy();
+  EXPECT_EQ(Calls(), (Lines{"SDL_DestroyWindow(window)", "SDL_GL_UnloadLibrary()", "SDL_Quit()"}));
+}
+
 TEST_F(BufferedTest, AfterALostRendererThePresentMakesItAgainAndShowsTheBuffer) {
   screen.RendererLost();
   screen.Present();

@@ -62,6 +62,11 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags) 
   return renderer;
 }
 
+SDL_Renderer* CSDL::CreateRendererOrNull(SDL_Window* window, int index, Uint32 flags) {
+  EnterCall("CSDL::CreateRenderer");
+  return SDL_CreateRenderer(window, index, flags);
+}
+
 void CSDL::DestroyRenderer(SDL_Renderer* renderer) {
   EnterCall("CSDL::DestroyRenderer");
   SDL_DestroyRenderer(renderer);

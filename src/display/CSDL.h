@@ -19,6 +19,9 @@ class CSDL {
   SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
   void DestroyWindow(SDL_Window* window);
   SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
+  // Not fatal: null where SDL cannot make it, for a renderer made again
+  // after a lost GPU context, which may be lost again at once.
+  SDL_Renderer* CreateRendererOrNull(SDL_Window* window, int index, Uint32 flags);
   void DestroyRenderer(SDL_Renderer* renderer);
   void SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
   void RenderClear(SDL_Renderer* renderer);

@@ -84,11 +84,20 @@ void CScreen::Clear(CColor color) {
 void CScreen::Present() {
   if (renew) {
     renew = false;
-    if (pixels != nullptr) sdl.DestroyTexture(texture);
-    sdl.DestroyRenderer(renderer);
-    renderer = sdl.CreateRenderer(window, -1, kRendererFlags);
-    if (pixels != nullptr) CreateTexture();
+    if (texture != nullptr) sdl.DestroyTexture(texture);
+    texture = nullptr;
+    if (renderer != nullptr) sdl.DestroyRenderer(renderer);
+    // The context may be lost again at once (a second GPU reset): then there
+    // is no renderer until it comes back and RendererLost is called again.
+    renderer = sdl.CreateRendererOrNull(window, -1, kRendererFlags);
+    if (renderer != nullptr && pixels != nullptr) CreateTexture();
     outputWidth = -1;  // the view is placed again
+  }
+  if (renderer == nullptr) {
+    // Nothing to draw with until then; in a web page the pass still yields
+    // to the browser, as SDL's present would (SDL_Delay sleeps there).
+    sdl.Delay(0);
+    return;
   }
   if (pixels != nullptr) {
     sdl.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
@@ -126,10 +135,10 @@ void CScreen::Destroy() {
   if (pixels != nullptr) {
     delete[] pixels;
     pixels = nullptr;
-    sdl.DestroyTexture(texture);
+    if (texture != nullptr) sdl.DestroyTexture(texture);  // none after a lost context
     texture = nullptr;
   }
-  sdl.DestroyRenderer(renderer);
+  if (renderer != nullptr) sdl.DestroyRenderer(renderer);
   renderer = nullptr;
   sdl.DestroyWindow(window);
   window = nullptr;

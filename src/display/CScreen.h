@@ -23,7 +23,9 @@ class CScreen {
   void Present();
   // The GPU context was lost and has come back without the renderer's
   // objects (a web page's WebGL after a GPU reset): the next Present makes
-  // the renderer and the texture again, and shows the buffer.
+  // the renderer and the texture again, and shows the buffer.  If the
+  // context is lost again before that, there is no renderer (Present only
+  // returns) until the next RendererLost.
   void RendererLost() { renew = true; }
   // Releases, in reverse order of creation, and shuts SDL down.
   void Destroy();

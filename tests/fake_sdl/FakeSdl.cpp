@@ -80,6 +80,10 @@ bool Enter(const char* function, Args... args) {
     s.failed = true;
     return true;
   }
+  if (s.failingQuietly == function) {
+    s.failingQuietly.clear();
+    return true;
+  }
   return false;
 }
 

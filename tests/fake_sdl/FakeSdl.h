@@ -27,6 +27,9 @@ struct Sdl {
   std::string failing;
   std::string error = "injected failure";
   bool failed = false;
+  // The SDL function whose next call fails as the program expects it may
+  // (it goes on), without the check above.
+  std::string failingQuietly;
 
   // The video driver SDL_Init chose, and the hints (or environment
   // variables) SDL_GetHint reports.

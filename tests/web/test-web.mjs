@@ -570,6 +570,36 @@ async function worldChanges(browser) {
   await page.evaluate(() => window.tessal2Lose.restoreContext());
   check("given back even then, the picture comes back and the words go",
     (await v.waitForPinned(ax, ay, 30)) && (await page.$eval("#error", (e) => e.textContent)) === "");
+  // Lost again inside the handling of its return (the page's own handler
+  // runs first: the viewer is told, then the context goes at once), then
+  // given back: the exact picture, and no error.
+  await page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    canvas.addEventListener("webglcontextrestored", function again() {
+      window.tessal2Lose.loseContext();
+      setTimeout(() => window.tessal2Lose.restoreContext(), 300);
+    }, { once: true });
+    window.tessal2Lose.loseContext();
+    setTimeout(() => window.tessal2Lose.restoreContext(), 300);
+  });
+  await sleep(1500);
+  const backAgain = await v.waitForPinned(ax, ay, 30);
+  const wordsAfter = await page.$eval("#error", (e) => e.textContent);
+  check("lost again inside the handling of its return, then back: the exact picture, no error",
+    backAgain && wordsAfter === "", () => `picture ${backAgain}, words "${wordsAfter}"`);
+  // Twenty quick losses, 100 ms apart, each given back 50 ms later, with a
+  // move among them: the exact picture of the last position, and no error.
+  await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    (function next() {
+      if (n++ === 20) return resolve();
+      window.tessal2Lose.loseContext();
+      setTimeout(() => { window.tessal2Lose.restoreContext(); setTimeout(next, 50); }, 50);
+    })();
+  }));
+  await v.move(bx, by);
+  check("after twenty quick losses, the exact picture of the pointer's pixel, no error",
+    (await v.waitForPinned(bx, by, 30)) && (await page.$eval("#error", (e) => e.textContent)) === "");
 
   // Two fingers: the first one down picks c until every finger has lifted.
   // (The protocol's touch points: a start or a move lists every finger
@@ -1039,6 +1069,33 @@ async function failedDownloads(browser) {
   }
 }
 
+// A loader and a module of different builds (a host half way through an
+// update, a cache with an old copy): words in view with a reload button,
+// not a page stuck loading, nor the connection blamed.
+async function mismatchedBuilds(browser) {
+  for (const [asked, served] of [["tessal2-simd.wasm", "tessal2.wasm"], ["tessal2-simd.js", "tessal2.js"]]) {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on("request", (request) => {
+      if (request.url().split("?")[0].endsWith("/" + asked)) {
+        request.respond({ status: 200, contentType: types[path.extname(served)],
+          body: fs.readFileSync(path.join(root, served)) });
+      } else request.continue();
+    });
+    await page.goto(url);
+    const said = await page.waitForFunction(() =>
+      document.getElementById("error").textContent.includes("of different versions"),
+      { timeout: 30000 }).then(() => true, () => false);
+    const text = await page.$eval("#error", (e) => e.textContent);
+    check(`${asked} from another build (${served}): the page says the files are of different ` +
+      "versions, in view, with a reload button",
+      said && !text.includes("did not download") && (await inView(page, "#error")) &&
+      (await page.$$("#error button")).length === 1 &&
+      (await page.$eval("#progress", (e) => e.textContent)) === "", () => text);
+    await page.close();
+  }
+}
+
 // A browser without WebGL: the page says so in plain words, with the
 // program's own line, which also goes to the console as an error.
 async function noWebGl(browser) {
@@ -1074,6 +1131,7 @@ const runs = [
   ["Chromium without WebGL", () => launch("chromium", ["--disable-3d-apis"]), noWebGl],
   ["Chromium when the world changes", () => launch("chromium"), worldChanges],
   ["Chromium with failed downloads", () => launch("chromium"), failedDownloads],
+  ["Chromium with files of different builds", () => launch("chromium"), mismatchedBuilds],
   ["Chromium: the page as a product", () => launch("chromium"), (b) => product(b, "Chromium")],
   ["Chromium: a page at rest", () => launch("chromium"), rests],
   ["Chromium on a slow connection", () => launch("chromium"), slowLoad],
