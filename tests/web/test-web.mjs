@@ -729,6 +729,44 @@ async function product(browser, where) {
   check(`${where}: "Save picture" downloads the picture as a PNG of its exact pixels`,
     png.width === 640 && png.height === 480 && rgbHash(png) === pinned.get(`${qx},${qy}`) &&
     saved.name === `tessal2-x${qx}-y${qy}.png`, () => `${saved.name}, ${png.width} x ${png.height}`);
+  // A burst of keys as fast as a script types (81 Shift+Right, 61
+  // Shift+Down): once the page rests, the program's buffer is the exact
+  // picture of the last pixel, and so is the saved PNG.
+  await page.focus("#canvas");
+  await page.keyboard.down("Shift");
+  for (let i = 0; i < 81; ++i) await page.keyboard.press("ArrowRight");
+  for (let i = 0; i < 61; ++i) await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Shift");
+  const buffer = async () => page.evaluate(() => {
+    const at = Module._tessal2_pixels();
+    const bytes = Module.HEAPU8.subarray(at, at + 640 * 480 * 4);
+    const rgba = [];
+    for (let i = 0; i < bytes.length; i += 4) rgba.push(bytes[i + 2], bytes[i + 1], bytes[i], 255);
+    return rgba;
+  });
+  let yieldsBefore = -1;
+  for (let i = 0; i < 30; ++i) {  // rests: no pass for a second
+    await sleep(1000);
+    const now = await page.evaluate(() => window.tessal2Yields);
+    if (now === yieldsBefore) break;
+    yieldsBefore = now;
+  }
+  const rested = rgbHash({ width: 640, height: 480, data: await buffer() });
+  const [burstHash] = await page.evaluate(() => [location.hash]);
+  check(`${where}: after a burst of 142 Shift+arrows the page rests on the exact picture of the last pixel`,
+    burstHash === "#x=639&y=479" && rested === pinned.get("639,479"), () => `${burstHash}`);
+  const afterBurst = PNG.sync.read(Buffer.from((await savedPicture(page)).data, "base64"));
+  check(`${where}: and "Save picture" then saves it exactly`, rgbHash(afterBurst) === pinned.get("639,479"));
+  // Saved at once after a move: the move's complete picture, not a mix.
+  await page.focus("#canvas");
+  await page.keyboard.down("Shift");
+  for (let i = 0; i < 80; ++i) await page.keyboard.press("ArrowLeft");
+  await page.keyboard.up("Shift");
+  const atOnce = await savedPicture(page);
+  const atOncePng = PNG.sync.read(Buffer.from(atOnce.data, "base64"));
+  check(`${where}: "Save picture" right after a move saves the moved pixel's complete, exact picture`,
+    atOnce.name === "tessal2-x0-y479.png" && rgbHash(atOncePng) === pinned.get("0,479"),
+    () => atOnce.name);
   noProblems(`${where}: the page as a product`, problems);
   await page.close();
   // A link with a malformed value, or one beyond the int range, starts as
@@ -987,7 +1025,8 @@ async function crisp(browser) {
 // its progress meanwhile.
 async function slowLoad(browser) {
   const size = (f) => fs.statSync(path.join(root, f)).size;
-  const files = ["index.html", "tessal2-simd.js", "tessal2-simd.wasm", "tessal2.png"];
+  // (The icon comes once the viewer runs.)
+  const files = ["index.html", "tessal2-simd.js", "tessal2-simd.wasm"];
   const raw = files.reduce((a, f) => a + size(f), 0);
   const packed = (suffix) => files.reduce((a, f) => a + (fs.existsSync(path.join(root, f + suffix))
     ? size(f + suffix) : size(f)), 0);
