@@ -1047,6 +1047,7 @@ async function slowLoad(browser) {
     await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 400,
       downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024 });
     await page.setViewport(desktop);
+    const firstRequest = requests.length;
     const started = Date.now();
     await page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 });
     const seen = new Set();
@@ -1078,6 +1079,10 @@ async function slowLoad(browser) {
     check("the loading is told to screen readers once at its start and once at its end, not at every percent",
       quiet && [...new Set(spoken)].join(" | ") === "Loading the viewer | The viewer is ready",
       () => `progress hidden from them: ${quiet}; told: ${spoken.join(" | ")}`);
+    const fetches = (file) => requests.slice(firstRequest).filter((r) => r.url === file).length;
+    check("each of the module's files is fetched once (the head's preload is the page's fetch)",
+      fetches("/tessal2-simd.wasm") === 1 && fetches("/tessal2-simd.js") === 1,
+      () => `${fetches("/tessal2-simd.wasm")} and ${fetches("/tessal2-simd.js")} fetches`);
     noProblems("a slow connection", problems);
     await page.close();
   } finally {

@@ -1,14 +1,8 @@
 // Loading the module, and the start.
 // A part of the page's script: script/build-web joins web/page/ into index.html in name order.
 
-// The module with WebAssembly SIMD where the browser runs it (a test: a
-// function of one v128 constant), else the plain one; ?kernel=scalar
-// picks the plain one anyway.
-const simdTest = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
-  0, 10, 22, 1, 20, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
-const simd = new URLSearchParams(location.search).get("kernel") !== "scalar" &&
-  WebAssembly.validate(simdTest);
-window.tessal2Module = simd ? "tessal2-simd" : "tessal2";
+// Which module: chosen in the page's head (window.tessal2Module), which
+// also starts its two downloads there.
 
 // The module's two files, fetched here so that the page shows how much
 // has arrived and says which file did not.  Their sizes are written in by
