@@ -16,12 +16,19 @@ import path from "node:path";
 import puppeteer, { KnownDevices } from "puppeteer-core";
 import { PNG } from "pngjs";
 
-const [siteDir, pinnedFile, chromium, nativeRate, firefox, speedDir] = process.argv.slice(2);
+const [siteDir, pinnedFile, chromium, nativeRate, firefox, speedDir, stacksDir] = process.argv.slice(2);
 const root = path.resolve(siteDir);
 // The kernels' timing, beside the site: /kernel-speed/ runs it.
 const speedPage = `<!DOCTYPE html><title>kernel speed</title><script>
   var Module = { print: (text) => console.log(text), printErr: (text) => console.error(text) };
 </script><script src="tessal2_kernel_speed.js"></script>`;
+
+// The viewer linked to record its stack at every yield (tessal2-stacks),
+// beside the site: /asyncify-stacks/ runs it on a canvas of its own.
+const stacksPage = `<!DOCTYPE html><title>stacks</title><canvas id="canvas" width="640"
+  height="480"></canvas><script>
+  var Module = { canvas: document.getElementById("canvas") };
+</script><script src="tessal2-stacks.js"></script>`;
 
 // {x, y, counts, rgb, "why"} lines of the table.
 const pinned = new Map();
@@ -56,6 +63,15 @@ const server = http.createServer((request, response) => {
   if (speedDir && wanted.startsWith("/kernel-speed/")) {
     const name = path.join(path.resolve(speedDir), path.basename(wanted));
     if (wanted === "/kernel-speed/") response.writeHead(200, { "Content-Type": "text/html" }).end(speedPage);
+    else if (fs.existsSync(name)) {
+      response.writeHead(200, { "Content-Type": types[path.extname(name)] });
+      fs.createReadStream(name).pipe(response);
+    } else response.writeHead(404).end();
+    return;
+  }
+  if (stacksDir && wanted.startsWith("/asyncify-stacks/")) {
+    const name = path.join(path.resolve(stacksDir), path.basename(wanted));
+    if (wanted === "/asyncify-stacks/") response.writeHead(200, { "Content-Type": "text/html" }).end(stacksPage);
     else if (fs.existsSync(name)) {
       response.writeHead(200, { "Content-Type": types[path.extname(name)] });
       fs.createReadStream(name).pipe(response);
@@ -1113,6 +1129,35 @@ async function failedDownloads(browser) {
   }
 }
 
+// The Asyncify list (src/CMakeLists.txt) against the functions really on
+// the stack when the viewer yields: every one of them must be in it, or the
+// shipped module would run part of it again at each return from a yield.
+async function asyncifyList(browser) {
+  if (!stacksDir) return skip("the Asyncify list: no tessal2-stacks build given");
+  const page = await browser.newPage();
+  await page.goto(url + "asyncify-stacks/");
+  await page.waitForFunction(() => window.Module && Module.tessal2SleepStacks &&
+    Module.tessal2SleepStacks.size > 0, { timeout: 60000 });
+  await sleep(2000);
+  const stacks = await page.evaluate(() => [...Module.tessal2SleepStacks]);
+  await page.close();
+  const list = JSON.parse(fs.readFileSync(path.join(stacksDir, "src", "asyncify-only.json"), "utf8"));
+  // A wasm frame reads "at NAME (<url>.wasm:wasm-function[N]:0x...)"; the
+  // name section escapes as \XX what a wasm name may not hold.
+  const unescape = (name) => name.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+  const onStack = new Set();
+  for (const stack of stacks) {
+    for (const line of stack.split("\n")) {
+      const frame = line.match(/^\s*at (.*?) \(.*\.wasm:wasm-function\[\d+\]/);
+      if (frame) onStack.add(unescape(frame[1]));
+    }
+  }
+  const missing = [...onStack].filter((name) => !list.includes(name));
+  console.log(`on the stack at a yield: ${[...onStack].join(", ")}`);
+  check("every function on the stack when the viewer yields is in the Asyncify list",
+    onStack.size > 0 && missing.length === 0, () => `missing: ${missing.join(", ")}`);
+}
+
 // A loader and a module of different builds (a host half way through an
 // update, a cache with an old copy): words in view with a reload button,
 // not a page stuck loading, nor the connection blamed.
@@ -1176,6 +1221,7 @@ const runs = [
   ["Chromium when the world changes", () => launch("chromium"), worldChanges],
   ["Chromium with failed downloads", () => launch("chromium"), failedDownloads],
   ["Chromium with files of different builds", () => launch("chromium"), mismatchedBuilds],
+  ["Chromium: the Asyncify list", () => launch("chromium"), asyncifyList],
   ["Chromium: the page as a product", () => launch("chromium"), (b) => product(b, "Chromium")],
   ["Chromium: a page at rest", () => launch("chromium"), rests],
   ["Chromium on a slow connection", () => launch("chromium"), slowLoad],
