@@ -60,18 +60,13 @@ const requests = [];
 let compressing = false;
 const server = http.createServer((request, response) => {
   const wanted = decodeURIComponent(request.url.split("?")[0]);
-  if (speedDir && wanted.startsWith("/kernel-speed/")) {
-    const name = path.join(path.resolve(speedDir), path.basename(wanted));
-    if (wanted === "/kernel-speed/") response.writeHead(200, { "Content-Type": "text/html" }).end(speedPage);
-    else if (fs.existsSync(name)) {
-      response.writeHead(200, { "Content-Type": types[path.extname(name)] });
-      fs.createReadStream(name).pipe(response);
-    } else response.writeHead(404).end();
-    return;
-  }
-  if (stacksDir && wanted.startsWith("/asyncify-stacks/")) {
-    const name = path.join(path.resolve(stacksDir), path.basename(wanted));
-    if (wanted === "/asyncify-stacks/") response.writeHead(200, { "Content-Type": "text/html" }).end(stacksPage);
+  // The pages beside the site, each a folder of a build's own with a page
+  // written here.
+  for (const [dir, prefix, page] of [[speedDir, "/kernel-speed/", speedPage],
+    [stacksDir, "/asyncify-stacks/", stacksPage]]) {
+    if (!dir || !wanted.startsWith(prefix)) continue;
+    const name = path.join(path.resolve(dir), path.basename(wanted));
+    if (wanted === prefix) response.writeHead(200, { "Content-Type": "text/html" }).end(page);
     else if (fs.existsSync(name)) {
       response.writeHead(200, { "Content-Type": types[path.extname(name)] });
       fs.createReadStream(name).pipe(response);
