@@ -40,8 +40,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 int PictureCoordinate(int p, const ViewAxis& axis) {
-  if (axis.length <= 0 || axis.size <= 0 || !InRange(axis.length) || !InRange(axis.size) ||
-      std::abs(std::int64_t{axis.start}) > kLargest)
+  if (!InRange(axis.length) || !InRange(axis.size) || std::abs(std::int64_t{axis.start}) > kLargest)
     return p;
   std::int64_t units = axis.windowLength;
   std::int64_t pixels = axis.outputLength;
