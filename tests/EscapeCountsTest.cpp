@@ -16,12 +16,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <ostream>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Reference.h"
@@ -131,6 +133,45 @@ void ExpectKernelsGiveTheLoopsPicture(const std::vector<Pointer>& pointers) {
 #if !defined(_WIN32)
 // Every kernel on a thread with a small stack, as in a web page or under
 // ulimit -s 100: a kernel that keeps a phase's arrays on the stack dies.
+// What the CPU running the tests has, asked here rather than through the
+// program's own check.
+bool CpuRuns(const std::string& kernel) {
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+  if (kernel == "avx2") return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#endif
+  return kernel != "avx2";
+}
+
+// Each target's kernels, by name and in order, and which need a check of
+// the CPU: a line dropped from the build's list of kernels, or a kernel
+// beyond the baseline listed without its check, fails here.  The viewer
+// takes the last one that the CPU runs.
+TEST(Kernels, EachTargetHasItsKernelsInOrderAndTheBestIsTheLastTheCpuRuns) {
+  const struct {
+    std::string target;
+    std::vector<std::pair<std::string, bool>> kernels;  // name, needs a CPU check
+  } targets[] = {
+      {"x86-64", {{"scalar", false}, {"sse2", false}, {"avx2", true}}},
+      {"arm64", {{"scalar", false}, {"neon", false}}},
+      {"wasm-simd", {{"scalar", false}, {"wasmsimd", false}}},
+      {"none", {{"scalar", false}}},
+  };
+  const auto want = std::find_if(std::begin(targets), std::end(targets),
+                                 [](const auto& t) { return t.target == TESSAL2_KERNEL_TARGET; });
+  ASSERT_NE(want, std::end(targets)) << "no kernels written down for " << TESSAL2_KERNEL_TARGET;
+  std::vector<std::pair<std::string, bool>> have;
+  for (const Isa isa : escape::Kernels()) have.emplace_back(isa->name, isa->cpuHasIt != nullptr);
+  EXPECT_EQ(have, want->kernels) << "the kernels of " << TESSAL2_KERNEL_TARGET;
+  std::string best = "scalar";
+  for (const Isa isa : escape::Kernels()) {
+    EXPECT_EQ(escape::Supported(isa), CpuRuns(isa->name)) << isa->name;
+    if (CpuRuns(isa->name)) best = isa->name;
+  }
+  EXPECT_EQ(escape::Name(escape::Best()), best);
+  std::printf("kernels of %s: the viewer runs %s\n", TESSAL2_KERNEL_TARGET,
+              escape::Name(escape::Best()));
+}
+
 TEST(Kernels, EveryKernelRunsOnASmallStack) {
   struct Job {
     std::vector<Isa> isas;

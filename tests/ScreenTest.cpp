@@ -69,20 +69,38 @@ TEST_F(ScreenTest, InitOpensAFixedWindowWithAnAcceleratedRenderer) {
 }
 
 #if defined(_WIN32)
-// Windows at 150 %, 200 % and 300 %: the window at the largest whole scale
-// in device pixels; a display that tells no density is taken as unscaled.
+// Windows at 150 %, 200 %, 300 % and 500 %: the window at the largest whole
+// scale in device pixels that the display's usable area holds; a display
+// that tells no density is taken as unscaled, one that tells no usable area
+// gets its density's scale.
 TEST_F(ScreenTest, OnWindowsTheWindowIsMadeAtTheDisplaysWholeScale) {
   const struct {
     float dpi;
-    bool fails;
+    const char* failing;  // the SDL function that fails, if any
+    SDL_Rect usable;
     const char* size;
-  } cases[] = {{96, false, "640, 480"},   {120, false, "640, 480"},   {144, false, "640, 480"},
-               {192, false, "1280, 960"}, {288, false, "1920, 1440"}, {192, true, "640, 480"}};
+  } cases[] = {
+      {96, "", {0, 0, 1920, 1040}, "640, 480"},
+      {120, "", {0, 0, 1920, 1040}, "640, 480"},
+      {144, "", {0, 0, 1920, 1040}, "640, 480"},
+      {192, "", {0, 0, 3840, 2100}, "1280, 960"},
+      {288, "", {0, 0, 3840, 2100}, "1920, 1440"},
+      {192, "SDL_GetDisplayDPI", {0, 0, 3840, 2100}, "640, 480"},
+      // 500 % on a 4K screen: 3200 x 2400 would not fit its 2,100 rows.
+      {480, "", {0, 0, 3840, 2100}, "2560, 1920"},
+      // 300 % on a screen whose task bar leaves 1,400 rows: 2x.
+      {288, "", {0, 0, 2560, 1400}, "1280, 960"},
+      // Not even 2x fits: 1x.
+      {288, "", {0, 0, 1200, 900}, "640, 480"},
+      {480, "SDL_GetDisplayUsableBounds", {0, 0, 1200, 900}, "3200, 2400"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.dpi) + (c.fails ? " dpi, unknown" : " dpi"));
+    SCOPED_TRACE(std::to_string(c.dpi) + " dpi, usable " + std::to_string(c.usable.w) + " x " +
+                 std::to_string(c.usable.h) + (*c.failing != 0 ? ", failing " : "") + c.failing);
     fake::Reset();
     fake::State().dpi = c.dpi;
-    if (c.fails) fake::State().failing = "SDL_GetDisplayDPI";
+    fake::State().usable = c.usable;
+    fake::State().failing = c.failing;
     screen.Init("Tessal 2", 640, 480);
     EXPECT_EQ(screen.width, 640);
     const std::string window =
@@ -295,6 +313,15 @@ TEST(PictureFit, AWindowPositionIsThePicturePixelDrawnAtItsCentre) {
       {INT_MIN, {640, 640, 0, 640, 640}, INT_MIN},
       {INT_MAX, {640, 1280, 0, 1280, 640}, INT_MAX},
       {INT_MIN, {640, 1920, 0, 1920, 640}, INT_MIN},
+      // The longest lengths its guard admits: one window unit magnified
+      // 65,536 times into a picture of 65,536 pixels, far from the start.
+      {INT_MIN, {1, 65536, 65536, 1, 65536}, INT_MIN},
+      {INT_MAX, {1, 65536, -65536, 1, 65536}, INT_MAX},
+      {INT_MAX, {1, 65536, 65536, 1, 65536}, INT_MAX},
+      {INT_MIN, {1, 65536, -65536, 1, 65536}, INT_MIN},
+      {0, {1, 65536, 0, 65536, 65536}, 32768},
+      {-1, {1, 65536, 0, 65536, 65536}, -32768},
+      {-32768, {65536, 1, 0, 1, 65536}, -32768},
       {5, {640, 640, 0, 0, 640}, 5},
       {5, {0, 0, 0, 640, 640}, 5},  // no window size: unscaled
   };
@@ -629,6 +656,10 @@ TEST_F(FailureDeathTest, ADriverThatShowsNoWindowFailsInitUnlessAskedForByName) 
     const std::string text = out.Text();
     EXPECT_EQ(text.rfind("Error in CSDL::Init : no display could be opened", 0), 0u) << text;
     EXPECT_NE(text.find(std::string("\"") + c.driver + "\""), std::string::npos) << text;
+    // Advice that helps a viewer: a display, never a driver that shows nothing.
+    EXPECT_NE(text.find("set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland)"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("SDL_VIDEODRIVER"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
 }

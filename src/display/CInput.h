@@ -15,6 +15,9 @@ class CInput {
   // True from the first quit event on.
   bool Quit() const { return quit; }
   void Delay(Uint32 ms);
+  // Waits until an event waits to be taken, or a signal asks to quit; the
+  // viewer at rest.
+  void WaitForEvent();
   // Queues a motion to window position (x, y), as SDL queues the window
   // system's: the web page reports the pointer and fingers this way, as the
   // canvas pixel under them, which it computes exactly at any scale.
@@ -38,14 +41,22 @@ class CInput {
   // picture pixels.
   void SetView(const ViewAxis& x, const ViewAxis& y);
 
-  // The picture pixel under the last motion event taken; a drag can carry
-  // it outside the picture.
+  // A save asked for by a key since the last call: the scale (S: 1,
+  // Shift+S: 4), or 0 for none.
+  int TakeSaveRequest();
+
+  // The picture pixel under the last motion event taken, or moved from it by
+  // the arrow keys; a drag can carry it outside the picture.
   std::int32_t mouseX = 0;
   std::int32_t mouseY = 0;
 
  private:
   // Takes a motion to window position (x, y).
   void MoveTo(std::int32_t windowX, std::int32_t windowY);
+  // Takes a key: the arrows move the pixel, S asks for a save.
+  void Press(const SDL_Keysym& key);
+
+  int saveRequest = 0;
 
   bool quit = false;
   int queued = 0;  // events admitted and not yet taken

@@ -103,6 +103,11 @@ bool CSDL::GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi
   return SDL_GetDisplayDPI(displayIndex, ddpi, hdpi, vdpi) == 0;
 }
 
+bool CSDL::GetDisplayUsableBounds(int displayIndex, SDL_Rect* rect) {
+  EnterCall("CSDL::GetDisplayUsableBounds");
+  return SDL_GetDisplayUsableBounds(displayIndex, rect) == 0;
+}
+
 void CSDL::GetWindowSize(SDL_Window* window, int* w, int* h) {
   EnterCall("CSDL::GetWindowSize");
   SDL_GetWindowSize(window, w, h);
@@ -157,6 +162,14 @@ int CSDL::PushEvent(SDL_Event* event) {
 }
 
 void CSDL::Delay(Uint32 ms) { SDL_Delay(ms); }
+
+bool CSDL::WaitEventTimeout(int ms) {
+  EnterCall("CSDL::WaitEventTimeout");
+  // A signal waits for no event: the next poll takes it.
+  if (quit_signals::Pending()) return true;
+  // With no record the event stays queued, for the next poll.
+  return SDL_WaitEventTimeout(nullptr, ms) == 1;
+}
 
 void CSDL::SetEventFilter(SDL_EventFilter filter, void* userdata) {
   SDL_SetEventFilter(filter, userdata);

@@ -32,6 +32,9 @@ class CSDL {
   // Not fatal: false when the display tells no density, which then counts
   // as unscaled.
   bool GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi);
+  // Not fatal either: false when the display's usable area (without task
+  // bars and docks) is unknown.
+  bool GetDisplayUsableBounds(int displayIndex, SDL_Rect* rect);
   // In window units, those of pointer positions.
   void GetWindowSize(SDL_Window* window, int* w, int* h);
   SDL_Texture* CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
@@ -41,6 +44,9 @@ class CSDL {
   // SIGINT or SIGTERM caught since the last call is taken first, as a quit.
   int PollEvent(SDL_Event* event);
   void Delay(Uint32 ms);
+  // Waits at most ms for an event (or a caught signal) without taking it;
+  // whether one waits.  Not fatal: a failure is a wait that found none.
+  bool WaitEventTimeout(int ms);
   // With a null array and SDL_PEEKEVENT, the number of events queued
   // between the two types (SDL's own poll marker not counted).
   int PeepEvents(SDL_Event* events, int numevents, SDL_eventaction action, Uint32 minType,

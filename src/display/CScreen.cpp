@@ -26,18 +26,25 @@ constexpr Uint32 kWindowFlags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
 #if defined(_WIN32)
 // Windows at 200 % or 300 %: the window at that whole multiple, in device
 // pixels (the manifest tells Windows the program is aware of the density,
-// so Windows does not stretch it); between whole scales, the largest below.
-// SDL's own scaling would give pointer positions in rounded units, half a
-// picture pixel off at 200 %.
-int WholeDisplayScale() {
+// so Windows does not stretch it); between whole scales, the largest below,
+// and no larger than the display's usable area holds (at 500 % the window
+// would be 3200 x 2400).  SDL's own scaling would give pointer positions in
+// rounded units, half a picture pixel off at 200 %.
+int WholeDisplayScale(int width, int height) {
   float ddpi = 0;
   float hdpi = 0;
   float vdpi = 0;
   if (!sdl.GetDisplayDPI(0, &ddpi, &hdpi, &vdpi)) return 1;
-  return std::max(1, static_cast<int>(hdpi / 96.0f + 0.01f));
+  int scale = std::max(1, static_cast<int>(hdpi / 96.0f + 0.01f));
+  SDL_Rect usable{0, 0, 0, 0};
+  if (scale > 1 && width > 0 && height > 0 && sdl.GetDisplayUsableBounds(0, &usable)) {
+    const int fits = std::min(usable.w / width, usable.h / height);
+    scale = std::max(1, std::min(scale, fits));
+  }
+  return scale;
 }
 #else
-int WholeDisplayScale() { return 1; }
+int WholeDisplayScale(int /*width*/, int /*height*/) { return 1; }
 #endif
 }  // namespace
 
@@ -47,7 +54,7 @@ void CScreen::Init(const char* title, int width, int height) {
   sdl.SetEventFilter(CInput::Admit, &input);
   this->width = width;
   this->height = height;
-  const int scale = WholeDisplayScale();
+  const int scale = WholeDisplayScale(width, height);
   window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
                             height * scale, kWindowFlags);
   renderer = sdl.CreateRenderer(window, -1, kRendererFlags);
@@ -81,18 +88,61 @@ void CScreen::Clear(CColor color) {
   if (width > 0 && height > 0) std::fill(pixels, pixels + width * height, color);
 }
 
-void CScreen::Present() {
-  if (renew) {
-    renew = false;
-    if (texture != nullptr) sdl.DestroyTexture(texture);
-    texture = nullptr;
-    if (renderer != nullptr) sdl.DestroyRenderer(renderer);
-    // The context may be lost again at once (a second GPU reset): then there
-    // is no renderer until it comes back and RendererLost is called again.
-    renderer = sdl.CreateRendererOrNull(window, -1, kRendererFlags);
-    if (renderer != nullptr && pixels != nullptr) CreateTexture();
-    outputWidth = -1;  // the view is placed again
+void CScreen::RenewRenderer() {
+  renew = false;
+  if (texture != nullptr) sdl.DestroyTexture(texture);
+  texture = nullptr;
+  if (renderer != nullptr) sdl.DestroyRenderer(renderer);
+  // The context may be lost again at once (a second GPU reset): then there
+  // is no renderer until it comes back and RendererLost is called again.
+  renderer = sdl.CreateRendererOrNull(window, -1, kRendererFlags);
+  if (renderer != nullptr && pixels != nullptr) CreateTexture();
+  outputWidth = -1;  // the view is placed again
+}
+
+void CScreen::PlaceView() {
+  int w = 0;
+  int h = 0;
+  sdl.GetRendererOutputSize(renderer, &w, &h);
+  // In window units, which a scaled display makes fewer than pixels.
+  int units = 0;
+  int rows = 0;
+  sdl.GetWindowSize(window, &units, &rows);
+  if (w == outputWidth && h == outputHeight && units == windowWidth && rows == windowHeight) return;
+  outputWidth = w;
+  outputHeight = h;
+  windowWidth = units;
+  windowHeight = rows;
+  view = FitPicture(width, height, w, h);
+  ViewAxis across;
+  across.windowLength = units;
+  across.outputLength = w;
+  across.start = view.x;
+  across.length = view.w;
+  across.size = width;
+  ViewAxis down;
+  down.windowLength = rows;
+  down.outputLength = h;
+  down.start = view.y;
+  down.length = view.h;
+  down.size = height;
+  input.SetView(across, down);
+}
+
+void CScreen::CopyPicture() {
+  if (view.x == 0 && view.y == 0 && view.w == outputWidth && view.h == outputHeight) {
+    sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    return;
   }
+  // The picture leaves a border, which the renderer's last frame (or
+  // nothing) would fill.
+  sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  sdl.RenderClear(renderer);
+  sdl.RenderCopy(renderer, texture, nullptr, &view);
+}
+
+void CScreen::Present() {
+  if (renew) RenewRenderer();
   if (renderer == nullptr) {
     // Nothing to draw with until then; in a web page the pass still yields
     // to the browser, as SDL's present would (SDL_Delay sleeps there).
@@ -101,31 +151,8 @@ void CScreen::Present() {
   }
   if (pixels != nullptr) {
     sdl.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
-    int w = 0;
-    int h = 0;
-    sdl.GetRendererOutputSize(renderer, &w, &h);
-    // In window units, which a scaled display makes fewer than pixels.
-    int units = 0;
-    int rows = 0;
-    sdl.GetWindowSize(window, &units, &rows);
-    if (w != outputWidth || h != outputHeight || units != windowWidth || rows != windowHeight) {
-      outputWidth = w;
-      outputHeight = h;
-      windowWidth = units;
-      windowHeight = rows;
-      view = FitPicture(width, height, w, h);
-      input.SetView(ViewAxis{units, w, view.x, view.w, width},
-                    ViewAxis{rows, h, view.y, view.h, height});
-    }
-    if (view.x == 0 && view.y == 0 && view.w == w && view.h == h) {
-      sdl.RenderCopy(renderer, texture, nullptr, nullptr);
-    } else {
-      // The picture leaves a border, which the renderer's last frame (or
-      // nothing) would fill.
-      sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
-      sdl.RenderClear(renderer);
-      sdl.RenderCopy(renderer, texture, nullptr, &view);
-    }
+    PlaceView();
+    CopyPicture();
   }
   sdl.RenderPresent(renderer);
 }

@@ -54,6 +54,12 @@ class CScreen {
 
  private:
   void CreateTexture();
+  // Present's steps: the renderer made again after a lost context; the
+  // picture placed anew when the output or the window changed size (and
+  // input told); the texture copied there.
+  void RenewRenderer();
+  void PlaceView();
+  void CopyPicture();
   bool renew = false;
 };
 

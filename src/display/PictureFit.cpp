@@ -50,10 +50,16 @@ int PictureCoordinate(int p, const ViewAxis& axis) {
   // integers: floor(a * size / d), with a and d as below (|a| < 2^50).
   const std::int64_t a = (2 * std::int64_t{p} + 1) * pixels - 2 * axis.start * units;
   const std::int64_t d = 2 * units * axis.length;
-  // a * size could overflow: split a = whole * d + rest, 0 <= rest < d.
+  // a * size could overflow: split a = whole * d + rest, 0 <= rest < d, so
+  // that q = whole * size + floor(rest * size / d), whose second term lies
+  // in [0, size).
   const std::int64_t whole = FloorDiv(a, d);
   const std::int64_t rest = a - whole * d;
+  // A tiny window magnifies a drag far beyond it: kept within int.  Beyond
+  // 2^31 either way, whole alone puts q outside int (size >= 1), and
+  // within it whole * size stays below 2^48.
+  if (whole > INT32_MAX) return INT32_MAX;
+  if (whole < INT32_MIN) return INT32_MIN;
   const std::int64_t q = whole * axis.size + FloorDiv(rest * axis.size, d);
-  // A tiny window magnifies a drag far beyond it: kept within int.
   return static_cast<int>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
 }

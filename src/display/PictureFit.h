@@ -17,11 +17,11 @@ SDL_Rect FitPicture(int pictureWidth, int pictureHeight, int targetWidth, int ta
 // positions), the same in output pixels, and where the picture of `size`
 // pixels lies in that output.
 struct ViewAxis {
-  int windowLength;  // units; with outputLength, the display's scale
-  int outputLength;  // pixels
-  int start;         // the picture's first output pixel
-  int length;        // output pixels the picture covers
-  int size;          // picture pixels
+  int windowLength = 0;  // units; with outputLength, the display's scale
+  int outputLength = 0;  // pixels
+  int start = 0;         // the picture's first output pixel
+  int length = 0;        // output pixels the picture covers
+  int size = 0;          // picture pixels
 };
 
 // The picture coordinate of window coordinate p: the picture pixel drawn at

@@ -20,6 +20,8 @@ void Catch() {
   }
 }
 
+bool Pending() { return signalled != 0; }
+
 bool Take() {
   if (signalled == 0) return false;
   signalled = 0;

@@ -12,6 +12,8 @@ namespace quit_signals {
 void Catch();
 // Whether a signal came since the last call; clears the flag.
 bool Take();
+// Whether one came and waits to be taken.
+bool Pending();
 // The default actions again (an ignored signal stays ignored).
 void Release();
 

@@ -103,8 +103,9 @@ bool AfterInit(Uint32 flags) {
   if (ShowsNoWindow(driver) && !ListNames(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
     SDL_SetError(
         "no display could be opened (SDL fell back to its \"%s\" video driver, which shows no "
-        "window; set SDL_VIDEODRIVER=%s to use it all the same)",
-        driver, driver);
+        "window); run it in a desktop session, or set DISPLAY (X11) or WAYLAND_DISPLAY "
+        "(Wayland) to a display that is running",
+        driver);
     return false;
   }
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) return StartedOnX11(flags);
@@ -128,6 +129,14 @@ void WindowUp([[maybe_unused]] SDL_Window* window) {
 bool Taken([[maybe_unused]] const SDL_Event& event) {
 #if defined(TESSAL2_HAVE_WAYLAND)
   return wayland::Taken(event);
+#else
+  return true;
+#endif
+}
+
+bool Admit([[maybe_unused]] SDL_Event* event) {
+#if defined(TESSAL2_HAVE_X11)
+  return x11::Admit(event);
 #else
   return true;
 #endif

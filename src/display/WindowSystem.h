@@ -11,8 +11,8 @@
 // opened on /dev/null, and a video driver that shows no window to anyone is
 // refused, and on an X server without GLX the accelerated renderer is
 // reached through EGL (WindowSystem.cpp).  Under X11 also: Xlib's errors end
-// the process with the program's line, and the window asks for no keys
-// (WindowSystemX11.cpp).  Under
+// the process with the program's line, and the window asks for key presses but no
+// releases, whose modifiers come from the X events (WindowSystemX11.cpp).  Under
 // Wayland: a compositor that would crash SDL_Init is refused, and its loss,
 // which SDL reports as a quit, is told from a close (WindowSystemWayland.cpp).
 namespace window_system {
@@ -26,6 +26,10 @@ bool AfterInit(Uint32 flags);
 void WindowUp(SDL_Window* window);
 // SDL_PollEvent has taken the event.
 bool Taken(const SDL_Event& event);
+// An event on its way into SDL's queue (the program's event filter): false
+// for one meant only for the guard, which is then dropped; it may mend the
+// event (under X11, a key's modifiers).
+bool Admit(SDL_Event* event);
 // Before SDL_Quit, which closes the window system's connection.
 void BeforeQuit();
 

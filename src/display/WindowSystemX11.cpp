@@ -45,14 +45,46 @@ void HandleErrors() {
   XSetIOErrorHandler(OnXIOError);
 }
 
+namespace {
+
+// The modifiers of the last X key press that SDL handed on, once WindowUp
+// has asked for them.
+bool watching = false;
+unsigned keyState = 0;
+
+}  // namespace
+
 void WindowUp(const SDL_SysWMinfo& info) {
   // SDL 2.26 looks through every pending X event at each key release, so a
-  // burst of keys would delay a close by seconds; the program reads none.
+  // burst of keys would delay a close by seconds; the program reads
+  // presses only.
   Display* display = info.info.x11.display;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
   XSelectInput(display, info.info.x11.window,
-               attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
+               (attributes.your_event_mask | KeyPressMask) & ~KeyReleaseMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  watching = true;
+}
+
+bool Admit(SDL_Event* event) {
+  if (event->type == SDL_SYSWMEVENT) {
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+        message->msg.x11.event.type == KeyPress)
+      keyState = message->msg.x11.event.xkey.state;
+    return false;
+  }
+  if (watching && event->type == SDL_KEYDOWN) {
+    // SDL handed on the X event before turning it into this one.
+    auto mod = static_cast<unsigned>(event->key.keysym.mod) &
+               ~static_cast<unsigned>(KMOD_SHIFT | KMOD_CTRL | KMOD_ALT);
+    if ((keyState & ShiftMask) != 0) mod |= KMOD_LSHIFT;
+    if ((keyState & ControlMask) != 0) mod |= KMOD_LCTRL;
+    if ((keyState & Mod1Mask) != 0) mod |= KMOD_LALT;
+    event->key.keysym.mod = static_cast<Uint16>(mod);
+  }
+  return true;
 }
 
 }  // namespace window_system::x11

@@ -31,7 +31,7 @@ void CountScalar(const double* re, const double* im, int rows, double cr, double
   }
 }
 
-constexpr Kernel kScalar = {"scalar", 1, nullptr, CountScalar, nullptr, nullptr};
+constexpr Kernel kScalar = {"scalar", 1, kEveryCpu, CountScalar, nullptr, nullptr};
 
 }  // namespace
 

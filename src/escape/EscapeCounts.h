@@ -28,7 +28,7 @@ constexpr int kPixels = kColumns * kRows;
 struct Kernel {
   const char* name;  // as the tests and benchmarks print it: "sse2"
   int lanes;         // doubles a vector
-  // Whether this CPU runs it; null for every CPU the build is for.
+  // Whether this CPU runs it; kEveryCpu (null) for every CPU of the target.
   bool (*cpuHasIt)();
   // With a trap (FindTrap's, for this c), a vector kernel gives a lane that
   // enters it 256 at once; the scalar loop ignores it.  A vector kernel is
@@ -42,6 +42,9 @@ struct Kernel {
   int (*sameIterates)(const double* re, const double* im, const double* re0, const double* im0);
   int (*inTrap)(const double* re, const double* im, const Trap& trap);
 };
+
+// A kernel's CPU check where the target's baseline is all it needs.
+constexpr bool (*kEveryCpu)() = nullptr;
 
 // A kernel, as the rest of the program names one.
 using Isa = const Kernel*;

@@ -55,5 +55,5 @@ struct Neon {
 
 // The table that the build's list of kernels names.
 namespace escape {
-extern const Kernel kNeon = MakeKernel<Neon>("neon");
+extern const Kernel kNeon = MakeKernel<Neon>("neon", kEveryCpu);
 }  // namespace escape

@@ -398,8 +398,12 @@ int TrappedAt(const double* re, const double* im, const escape::Trap& trap) {
   return TrappedLanes<V>(V::Load(re), V::Load(im), &trap);
 }
 
-// A kernel file's table: its traits V, its name and what its CPU must have.
+// A kernel file's table: its traits V, its name and what its CPU must have:
+// escape::kEveryCpu where the target's baseline is all it needs, else the
+// check, which has no default, so that a kernel built for more than the
+// baseline cannot be listed without it (it would die of SIGILL on an older
+// CPU).
 template <class V>
-constexpr escape::Kernel MakeKernel(const char* name, bool (*cpuHasIt)() = nullptr) {
+constexpr escape::Kernel MakeKernel(const char* name, bool (*cpuHasIt)()) {
   return {name, V::kLanes, cpuHasIt, CountAll<V>, SameLanes<V>, TrappedAt<V>};
 }

@@ -48,5 +48,5 @@ struct Sse2 {
 
 // The table that the build's list of kernels names.
 namespace escape {
-extern const Kernel kSse2 = MakeKernel<Sse2>("sse2");
+extern const Kernel kSse2 = MakeKernel<Sse2>("sse2", kEveryCpu);
 }  // namespace escape

@@ -53,5 +53,5 @@ struct WasmSimd {
 
 // The table that the build's list of kernels names.
 namespace escape {
-extern const Kernel kWasmSimd = MakeKernel<WasmSimd>("wasmsimd");
+extern const Kernel kWasmSimd = MakeKernel<WasmSimd>("wasmsimd", kEveryCpu);
 }  // namespace escape

@@ -12,11 +12,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "display/CColor.h"
 #include "display/CInput.h"
 #include "display/CScreen.h"
+#include "viewer/Options.h"
+#include "viewer/PicturesFolder.h"
 #include "viewer/RenderPass.h"
+#include "viewer/SavePicture.h"
 #include "viewer/Viewer.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -86,8 +91,56 @@ void BuildPalette() {
   }
 }
 
-int main(int /*argc*/, char* /*argv*/[]) {
+namespace {
+
+// A key asked for a save: the picture of the pixel that the window shows
+// (or is about to show, after an arrow key), computed afresh, so that it is
+// complete and exact whatever the pass in progress; into the pictures
+// folder under a name no file has.  A failure is said and the viewer goes
+// on.
+void SaveRequested() {
+  const int scale = input.TakeSaveRequest();
+  if (scale == 0) return;
+  const std::string path =
+      FreePath(PicturesFolder(), PictureName(input.mouseX, input.mouseY, scale));
+  std::string error;
+  if (SavePicture(path, PlanePoint(input.mouseX, input.mouseY), scale, palette, &error)) {
+    std::fprintf(stderr, "Saved %s\n", path.c_str());
+  } else {
+    std::fprintf(stderr, "tessal2: %s\n", error.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
   constexpr int kPasses = 64;
+
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "tessal2: %s\n", error.c_str());
+    return 2;
+  }
+  switch (options.action) {
+    case Options::Action::kHelp:
+      std::fputs(Usage(), stdout);
+      return 0;
+    case Options::Action::kVersion:
+      std::printf("tessal2 %s\n", Version());
+      return 0;
+    case Options::Action::kSave:
+      // No window, and no SDL at all: it works without a display.
+      BuildPalette();
+      if (!SavePicture(options.file, PlanePoint(options.x, options.y), options.scale, palette,
+                       &error)) {
+        std::fprintf(stderr, "tessal2: %s\n", error.c_str());
+        return 1;
+      }
+      return 0;
+    case Options::Action::kView:
+      break;
+  }
 
   screen.Init("Tessal 2", 640, 480);
   screen.CreateBuffer();
@@ -99,11 +152,15 @@ int main(int /*argc*/, char* /*argv*/[]) {
     const std::int32_t savedY = input.mouseY;
     const CComplex c = PlanePoint(savedX, savedY);
     int phase = 0;
+    bool complete = false;
     for (int pass = 0;;) {
       RenderPass(phase & 7, phase >> 3, c, palette);
       screen.Present();
       input.Poll();
-      if (input.mouseX != savedX || input.mouseY != savedY || input.Quit() || ++pass == kPasses) {
+      SaveRequested();
+      if (input.mouseX != savedX || input.mouseY != savedY || input.Quit()) break;
+      if (++pass == kPasses) {
+        complete = true;
         break;
       }
       phase = 1;  // entry 0 is pass 0
@@ -111,6 +168,17 @@ int main(int /*argc*/, char* /*argv*/[]) {
     }
     // Every cycle end takes one more event before the loop head looks again.
     input.Poll();
+    SaveRequested();
+    // With --rest, a complete picture is not computed again: the viewer
+    // waits for events, showing the picture again after each (the window
+    // may have been uncovered or resized), until one moves c or quits.
+    while (options.rest && complete && !input.Quit() && input.mouseX == savedX &&
+           input.mouseY == savedY) {
+      input.WaitForEvent();
+      screen.Present();
+      input.Poll();
+      SaveRequested();
+    }
   }
 
   screen.Destroy();

@@ -252,6 +252,15 @@ int SDL_GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi) {
   return 0;
 }
 
+int SDL_GetDisplayUsableBounds(int displayIndex, SDL_Rect* rect) {
+  if (Enter("SDL_GetDisplayUsableBounds", displayIndex)) {
+    State().failed = false;  // the program goes on from this one
+    return -1;
+  }
+  *rect = State().usable;
+  return 0;
+}
+
 void SDL_GetWindowSize(SDL_Window* window, int* w, int* h) {
   Enter("SDL_GetWindowSize", window);
   const fake::Sdl& s = State();
@@ -291,6 +300,18 @@ int SDL_PollEvent(SDL_Event* event) {
   s.events.pop_front();
   s.calls.back() += " -> " + std::to_string(event->type);
   return 1;
+}
+
+Uint8 SDL_EventState(Uint32 type, int state) {
+  Enter("SDL_EventState", type, state);
+  return SDL_DISABLE;
+}
+
+int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+  Enter("SDL_WaitEventTimeout", event, timeout);
+  fake::Sdl& s = State();
+  if (s.onWait) s.onWait();
+  return s.events.empty() ? 0 : 1;
 }
 
 // Counts only: the program peeks with a null array.

@@ -45,6 +45,8 @@ struct Sdl {
   int windowHeight = 0;
   // What SDL_GetDisplayDPI reports (asked on Windows).
   float dpi = 96;
+  // What SDL_GetDisplayUsableBounds reports (asked on Windows).
+  SDL_Rect usable{0, 0, 3840, 2160};
 
   // The queue; Push adds to it as SDL does, through the event filter and up
   // to SDL's limit.  Tests may also fill it directly.
@@ -58,6 +60,9 @@ struct Sdl {
   // Runs in every SDL_PollEvent before it looks at the queue, with the
   // call's 1-based number; it may push events.
   std::function<void(int poll)> onPoll;
+  // Runs in every SDL_WaitEventTimeout before it looks at the queue; it may
+  // push events (a wait with none to come would never end).
+  std::function<void()> onWait;
   // Runs at every successful SDL_UpdateTexture, with the data and pitch.
   std::function<void(const void* pixels, int pitch)> onUpload;
   // Runs in SDL_Init, before it returns.

@@ -1,6 +1,9 @@
 // Takes a screenshot of the real program in a virtual X server: moves the
-// pointer onto a picture pixel, lets the picture complete, and writes what
-// the window shows as a PNG.  With a scale, the window is expected at that
+// pointer onto a picture pixel, waits until the window shows that pixel's
+// exact picture (complete, every pixel of this c: the computation as
+// written in the tests), and writes what the window shows as a PNG.  If it
+// never does within two minutes, it writes the last capture all the same,
+// says how many pixels differ and exits 1.  With a scale, the window is expected at that
 // multiple (a Windows program on a display at 200 %, say), and the pointer
 // goes onto the last device pixel of the picture pixel's block.
 //
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "Png.h"
+#include "Reference.h"
 #include "window/Process.h"
 #include "window/XDisplay.h"
 
@@ -45,13 +49,40 @@ int main(int argc, char* argv[]) {
     program.Wait(std::chrono::seconds(10));
     return 1;
   }
-  x.MovePointer(window, std::atoi(argv[3]) * scale + scale - 1,
-                std::atoi(argv[4]) * scale + scale - 1);
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // many complete cycles
-  const std::vector<std::uint32_t> picture = x.Capture(window, width, height);
+  const int px = std::atoi(argv[3]);
+  const int py = std::atoi(argv[4]);
+  x.MovePointer(window, px * scale + scale - 1, py * scale + scale - 1);
+  // Each picture pixel a block of scale x scale device pixels.
+  const std::vector<std::uint32_t> exact = reference::WindowPicture(px, py);
+  std::vector<std::uint32_t> want(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      want[static_cast<std::size_t>(y) * width + x] = exact[(y / scale) * 640 + x / scale];
+  // Under wine at 3x on a busy machine a cycle can take seconds: wait for
+  // the picture itself, never for a time.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  std::vector<std::uint32_t> picture;
+  long wrong = -1;
+  do {
+    picture = x.Capture(window, width, height);
+    if (picture.size() == want.size()) {
+      wrong = 0;
+      for (std::size_t i = 0; i < want.size(); ++i) wrong += picture[i] != want[i];
+      if (wrong == 0) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
   x.RequestClose(window);
   if (picture.empty() || !WritePng(argv[2], picture, width, height)) {
     std::fprintf(stderr, "cannot capture the window into %s\n", argv[2]);
+    return 1;
+  }
+  if (wrong != 0) {
+    std::fprintf(stderr,
+                 "after 120 s the window still showed %ld of %zu pixels other than the picture "
+                 "of (%d, %d); the last capture is in %s\n",
+                 wrong, want.size(), px, py, argv[2]);
+    program.Wait(std::chrono::seconds(10));
     return 1;
   }
   return program.Wait(std::chrono::seconds(10)) ? 0 : 1;

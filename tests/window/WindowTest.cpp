@@ -369,6 +369,20 @@ class Weston {
 
 bool HaveWeston() { return std::system("command -v weston >/dev/null 2>&1") == 0; }
 
+// Waits until the program's trace (SdlTrace.cpp) holds its first present,
+// while it runs.
+bool WaitForFirstPresent(const std::string& trace, Process& program,
+                         std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    std::ifstream in(trace);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.find('P') != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end && program.Running());
+  return false;
+}
+
 // SDL 2.26 would crash in SDL_Init under a compositor without a seat.  An
 // empty DISPLAY is no X display.
 TEST(RealSdl, UnderAWaylandCompositorWithoutASeatPrintsTheErrorLineAndExits1) {
@@ -449,7 +463,10 @@ TEST(RealSdl, OnADisplayScaledBy2Or3EveryDevicePixelShowsItsPicturePixel) {
   if (!HaveWeston()) GTEST_SKIP() << "weston is not installed";
   for (const int scale : {2, 3}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
-    XServer server({}, "1920x1440x24");
+    // Larger than weston's window at 3x, so that the pointer can wait
+    // outside it (in the corner, where XDisplay puts it) until weston has
+    // drawn its first frame and the test moves it in.
+    XServer server({}, "2048x1536x24");
     XDisplay x(server.Name());
     Weston weston(server.Name(), {"--scale=" + std::to_string(scale), "--width=640", "--height=480",
                                   "--shell=kiosk-shell.so"});
@@ -457,18 +474,42 @@ TEST(RealSdl, OnADisplayScaledBy2Or3EveryDevicePixelShowsItsPicturePixel) {
     Process::Options options = weston.ForProgram();
     // The same window whether libdecor's plugins are installed or not: none.
     options.env.emplace_back("LIBDECOR_PLUGIN_DIR=/nonexistent");
+    const std::string trace = ::testing::TempDir() + "tessal2-scaled-trace-" +
+                              std::to_string(getpid()) + "-" + std::to_string(scale) + ".txt";
+    std::remove(trace.c_str());
+    options.env.push_back(std::string("LD_PRELOAD=") + TESSAL2_SDL_TRACE_LIB);
+    options.env.push_back("TESSAL2_SDL_TRACE=" + trace);
     Process program({kProgram}, options);
     const Window root = DefaultRootWindow(x.Get());
     const int width = 640 * scale;
     const int height = 480 * scale;
+    // Device pixels that differ from the picture's blocks, leaving out those
+    // for which `skip` holds; -1 for no capture.
+    const auto wrongPixels = [&](const std::vector<std::uint32_t>& picture, const auto& skip) {
+      const auto shown = x.Capture(root, width, height);
+      if (shown.empty()) return -1;
+      int wrong = 0;
+      for (int dy = 0; dy < height; ++dy)
+        for (int dx = 0; dx < width; ++dx)
+          wrong += !skip(dx, dy) && shown[static_cast<std::size_t>(dy) * width + dx] !=
+                                        picture[(dy / scale) * 640 + dx / scale];
+      return wrong;
+    };
+    // The program's own frame, not just weston's first: its first present
+    // is done, and then weston shows something.  (The program's output is
+    // read only once it has ended: reading waits for the end.)
+    ASSERT_TRUE(WaitForFirstPresent(trace, program, seconds(60)))
+        << "no present; the program "
+        << (program.Running() ? "runs"
+                              : DescribeStatus(program.Wait(seconds(0))) + ", printing \"" +
+                                    program.Stdout() + "\"");
     const auto shows = [&] {
       const auto shown = x.Capture(root, width, height);
       return std::any_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p != 0; });
     };
-    for (int i = 0; i < 1500 && !shows(); ++i)
+    const auto shownBy = std::chrono::steady_clock::now() + seconds(60);
+    while (!shows() && std::chrono::steady_clock::now() < shownBy)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(program.Running())
-        << DescribeStatus(program.Wait(seconds(0))) << ", printing \"" << program.Stdout() << "\"";
     for (const auto& [px, py] : {std::pair{192, 265}, std::pair{440, 160}}) {
       SCOPED_TRACE("pointer on picture pixel (" + std::to_string(px) + ", " + std::to_string(py) +
                    ")");
@@ -484,18 +525,11 @@ TEST(RealSdl, OnADisplayScaledBy2Or3EveryDevicePixelShowsItsPicturePixel) {
         return dx >= hotX - 4 * scale && dx < hotX + 18 * scale && dy >= hotY - 4 * scale &&
                dy < hotY + 26 * scale;
       };
-      const auto end = std::chrono::steady_clock::now() + seconds(30);
+      const auto end = std::chrono::steady_clock::now() + seconds(60);
       int wrong;
-      do {
-        const auto shown = x.Capture(root, width, height);
-        wrong = shown.empty() ? -1 : 0;
-        for (int dy = 0; dy < height && !shown.empty(); ++dy)
-          for (int dx = 0; dx < width; ++dx)
-            wrong += !cursor(dx, dy) && shown[static_cast<std::size_t>(dy) * width + dx] !=
-                                            picture[(dy / scale) * 640 + dx / scale];
-        if (wrong == 0) break;
+      while ((wrong = wrongPixels(picture, cursor)) != 0 &&
+             std::chrono::steady_clock::now() < end && program.Running())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      } while (std::chrono::steady_clock::now() < end && program.Running());
       EXPECT_EQ(wrong, 0) << "device pixels differing from the picture, each pixel a block of "
                           << scale << " x " << scale;
     }
@@ -515,9 +549,17 @@ TEST(RealSdl, ALostWaylandCompositorPrintsTheErrorLineAndExits1) {
     SCOPED_TRACE(lost ? "the compositor killed" : "SIGTERM");
     Weston weston(server.Name());
     ASSERT_TRUE(weston.Ready()) << "weston did not start";
-    Process program({kProgram}, weston.ForProgram());
-    // Drawing for a while: the window is up.
-    ASSERT_FALSE(program.Wait(seconds(2))) << "the program ended: " << program.Stdout();
+    const std::string trace = ::testing::TempDir() + "tessal2-wayland-trace-" +
+                              std::to_string(getpid()) + (lost ? "-lost" : "-term") + ".txt";
+    std::remove(trace.c_str());
+    Process::Options options = weston.ForProgram();
+    options.env.push_back(std::string("LD_PRELOAD=") + TESSAL2_SDL_TRACE_LIB);
+    options.env.push_back("TESSAL2_SDL_TRACE=" + trace);
+    Process program({kProgram}, options);
+    // Drawing: its first present is done, so the window is up.
+    ASSERT_TRUE(WaitForFirstPresent(trace, program, seconds(60)))
+        << "no present; the program " << DescribeStatus(program.Wait(seconds(0))) << ", printing \""
+        << program.Stdout() << "\"";
     if (lost) {
       weston.Kill();
     } else {
@@ -672,7 +714,8 @@ TEST_F(WindowTest, ADragOutOfTheWindowUsesThePositionAsReported) {
   ASSERT_NE(window, None);
   x.Focus(window);
   x.MovePointer(window, 100, 100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The press comes once the pointer's move is taken, inside the window.
+  ASSERT_EQ(WaitForPicture(window, reference::WindowPicture(100, 100)), 0);
   x.Button(true);
   const struct { int x, y; } outside[] = {{-250, -180}, {900, 700}, {-300, 700}, {930, -200}};
   for (const auto& p : outside) {
@@ -878,10 +921,14 @@ TEST_F(WindowTest, UnderValgrindNoErrorsAndNoDefiniteLeaks) {
   const Window window = x.WaitForWindowOf(program->Pid(), seconds(180));
   ASSERT_NE(window, None) << "no window under valgrind (is valgrind installed?); "
                           << DescribeStatus(program->Wait(seconds(0)));
+  // Each picture complete before the next move (under valgrind a picture
+  // takes seconds, more on a busy machine).
   for (const auto& p :
        {std::make_pair(320, 240), std::make_pair(10, 10), std::make_pair(600, 50)}) {
     x.MovePointer(window, p.first, p.second);
-    std::this_thread::sleep_for(seconds(2));
+    EXPECT_EQ(WaitForPicture(window, reference::WindowPicture(p.first, p.second), seconds(300)), 0)
+        << "under valgrind, pixels differing from the picture for (" << p.first << ", " << p.second
+        << ")";
   }
   x.RequestClose(window);
   const auto status = program->Wait(seconds(180));

@@ -52,6 +52,15 @@ XDisplay::XDisplay(const std::string& name) {
   XSetErrorHandler(IgnoreErrors);
   display_ = XOpenDisplay(name.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open display " + name);
+  // Xvfb starts its pointer at the screen's centre, where a window that
+  // maps (the program's, a compositor's) finds it inside and takes an enter
+  // before any move of the test's own: weston 10 turns such an early enter
+  // into a pointer at (0, 0) for good.  The corner lies outside every window
+  // the tests open.
+  Screen* screen = DefaultScreenOfDisplay(display_);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), WidthOfScreen(screen) - 1,
+                       HeightOfScreen(screen) - 1, CurrentTime);
+  XSync(display_, False);
 }
 
 XDisplay::~XDisplay() { XCloseDisplay(display_); }

@@ -27,7 +27,9 @@ class XServer {
   std::string name_;
 };
 
-// A connection to that server, with what the tests ask of a window.
+// A connection to that server, with what the tests ask of a window.  It
+// starts by moving the pointer into the screen's bottom right corner, out
+// of the windows to come.
 class XDisplay {
  public:
   explicit XDisplay(const std::string& name);

@@ -1,0 +1,153 @@
+#include "viewer/Options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "escape/DenseCounts.h"
+
+namespace {
+
+enum Code { kSave = 1000, kAt, kScale, kRest, kHelp, kVersion };
+
+const option kOptions[] = {
+    {"save", required_argument, nullptr, kSave},
+    {"at", required_argument, nullptr, kAt},
+    {"scale", required_argument, nullptr, kScale},
+    {"rest", no_argument, nullptr, kRest},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string NameOf(int code) {
+  for (const option& o : kOptions)
+    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  return "an option";
+}
+
+// A whole number in the int range, written as such: an optional sign and
+// digits, nothing else.
+bool WholeNumber(const char* text, const char* end, int* value) {
+  if (text == end) return false;
+  for (const char* p = (*text == '-' || *text == '+') ? text + 1 : text; p != end; ++p)
+    if (*p < '0' || *p > '9') return false;
+  if (end - text == 1 && (*text == '-' || *text == '+')) return false;
+  errno = 0;
+  char* stop = nullptr;
+  const long long n = std::strtoll(std::string(text, end).c_str(), &stop, 10);
+  if (errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+  *value = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+const char* Version() { return TESSAL2_VERSION; }
+
+const char* Usage() {
+  return "Usage: tessal2 [--rest]\n"
+         "       tessal2 --save FILE [--at X,Y] [--scale K]\n"
+         "\n"
+         "Without --save, opens the viewer: the Julia set of z -> z^2 + c for the c\n"
+         "under the mouse pointer, in a 640 x 480 window.  Arrow keys move c by a\n"
+         "pixel (Shift: eight); S saves the picture into the pictures folder,\n"
+         "Shift+S at four times the size.\n"
+         "\n"
+         "  --rest           once the picture is complete and nothing moves, wait for\n"
+         "                   the next event (without it the viewer computes the same\n"
+         "                   picture again and keeps a core busy)\n"
+         "  --save FILE      write the picture to FILE as a PNG and open no window\n"
+         "  --at X,Y         the picture of window pixel (X, Y): c = ((X - 320) / 160,\n"
+         "                   (Y - 240) / 160); default 192,265\n"
+         "  --scale K        K times the window's size, 1 to 8, each pixel the exact\n"
+         "                   picture of its own point (default 1: 640 x 480)\n"
+         "  --help           print this and exit\n"
+         "  --version        print the version and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the file or the display fails, 2 for a\n"
+         "wrong command line.\n";
+}
+
+bool ParseOptions(int argc, char* argv[], Options* options, std::string* error) {
+  *options = Options();
+  bool at = false, scale = false, save = false;
+  // getopt_long keeps its place in globals: start afresh, and let it print
+  // nothing (":" first), so that every error is the program's own line.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int code = getopt_long(argc, argv, ":", kOptions, nullptr);
+    if (code == -1) break;
+    switch (code) {
+      case kSave:
+        save = true;
+        options->file = optarg;
+        if (options->file.empty()) {
+          *error = "--save: the file name is empty";
+          return false;
+        }
+        break;
+      case kAt: {
+        const char* text = optarg;
+        const char* comma = text;
+        while (*comma != '\0' && *comma != ',') ++comma;
+        const char* end = comma;
+        while (*end != '\0') ++end;
+        if (*comma != ',' || !WholeNumber(text, comma, &options->x) ||
+            !WholeNumber(comma + 1, end, &options->y)) {
+          *error = std::string("--at: '") + text +
+                   "' is not two whole numbers X,Y in the int range (such as 192,265)";
+          return false;
+        }
+        at = true;
+        break;
+      }
+      case kScale:
+        if (!WholeNumber(optarg, optarg + std::string(optarg).size(), &options->scale) ||
+            options->scale < 1 || options->scale > escape::kMaxDenseScale) {
+          *error = std::string("--scale: '") + optarg + "' is not a whole number from 1 to 8";
+          return false;
+        }
+        scale = true;
+        break;
+      case kRest:
+        options->rest = true;
+        break;
+      case kHelp:
+        options->action = Options::Action::kHelp;
+        return true;
+      case kVersion:
+        options->action = Options::Action::kVersion;
+        return true;
+      case ':':
+        *error = NameOf(optopt) + ": a value is missing";
+        return false;
+      default:
+        // optopt is 0 for an unknown long option, whose text getopt leaves
+        // at argv[optind - 1].
+        *error = std::string("unknown option '") +
+                 (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                              : std::string(argv[optind - 1])) +
+                 "' (see tessal2 --help)";
+        return false;
+    }
+  }
+  if (optind < argc) {
+    *error = std::string("unexpected argument '") + argv[optind] + "' (see tessal2 --help)";
+    return false;
+  }
+  if ((at || scale) && !save) {
+    *error = std::string(at ? "--at" : "--scale") + ": only with --save FILE";
+    return false;
+  }
+  if (save && options->rest) {
+    *error = "--rest: only for the viewer, not with --save";
+    return false;
+  }
+  if (save) options->action = Options::Action::kSave;
+  return true;
+}

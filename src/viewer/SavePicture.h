@@ -1,0 +1,22 @@
+#pragma once
+
+// Saving a picture: the dense picture of c at a scale (DenseCounts),
+// coloured as the window colours its pixels, as an 8-bit RGB PNG written
+// row by row through libpng, so that the largest (5120 x 3840) needs only a
+// band of rows in memory.
+
+#include <string>
+
+#include "display/CColor.h"
+#include "escape/Complex.h"
+
+// Writes the picture of c at scale 1 to 8 to path: into a file beside it,
+// renamed to path once complete, so that no partial file is ever left
+// there.  An existing file at path is replaced.  On failure, false with
+// the reason in *error (a path that cannot be written, a full disk).
+bool SavePicture(const std::string& path, CComplex c, int scale, const CColor* palette,
+                 std::string* error);
+
+// The name of the picture of window pixel (x, y) at a scale:
+// tessal2-xX-yY.png at scale 1, tessal2-xX-yY-WxH.png otherwise.
+std::string PictureName(int x, int y, int scale);
