@@ -127,6 +127,11 @@ bool ParseOptions(int argc, char* argv[], Options* options, std::string* error) 
         *error = NameOf(optopt) + ": a value is missing";
         return false;
       default:
+        // A value given to an option that takes none.
+        if (optopt >= kSave && optopt <= kVersion) {
+          *error = NameOf(optopt) + ": takes no value";
+          return false;
+        }
         // optopt is 0 for an unknown long option, whose text getopt leaves
         // at argv[optind - 1].
         *error = std::string("unknown option '") +

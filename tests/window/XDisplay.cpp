@@ -187,6 +187,16 @@ void XDisplay::TapKeys(int n) {
   XFlush(display_);
 }
 
+void XDisplay::PressKey(unsigned long keysym, bool shift) {
+  const unsigned shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
+  const unsigned key = XKeysymToKeycode(display_, keysym);
+  if (shift) XTestFakeKeyEvent(display_, shiftKey, True, CurrentTime);
+  XTestFakeKeyEvent(display_, key, True, CurrentTime);
+  XTestFakeKeyEvent(display_, key, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display_, shiftKey, False, CurrentTime);
+  XSync(display_, False);
+}
+
 void XDisplay::MoveWindow(Window window, int x, int y) {
   XMoveWindow(display_, window, x, y);
   XSync(display_, False);

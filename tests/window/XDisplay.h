@@ -54,6 +54,9 @@ class XDisplay {
   void Button(bool down);
   // Presses and releases a letter key n times (XTEST), to the focused window.
   void TapKeys(int n);
+  // Presses and releases the key of a keysym (XK_Right, XK_s), with Shift
+  // held around it if asked (XTEST), to the focused window.
+  void PressKey(unsigned long keysym, bool shift = false);
   // Moves the window to (x, y) on the screen (there is no window manager).
   void MoveWindow(Window window, int x, int y);
   // Resizes the window, as a window manager could; with none, nothing holds

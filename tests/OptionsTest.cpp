@@ -1,0 +1,126 @@
+// The command line: what each form asks for, and one line naming the
+// option and what was wrong for every bad one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/Options.h"
+
+namespace {
+
+bool Parse(std::vector<std::string> args, Options* options, std::string* error) {
+  args.insert(args.begin(), "tessal2");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseOptions(static_cast<int>(args.size()), argv.data(), options, error);
+}
+
+TEST(Options, EachFormAsksForWhatItSays) {
+  using Action = Options::Action;
+  const struct {
+    std::vector<std::string> args;
+    Action action;
+    bool rest;
+    std::string file;
+    int x, y, scale;
+  } cases[] = {
+      {{}, Action::kView, false, "", 192, 265, 1},
+      {{"--rest"}, Action::kView, true, "", 192, 265, 1},
+      {{"--save", "a.png"}, Action::kSave, false, "a.png", 192, 265, 1},
+      {{"--save=a.png", "--at", "300,359", "--scale", "8"},
+       Action::kSave,
+       false,
+       "a.png",
+       300,
+       359,
+       8},
+      {{"--scale=2", "--at=-5,2147483647", "--save", "-x.png"},
+       Action::kSave,
+       false,
+       "-x.png",
+       -5,
+       2147483647,
+       2},
+      {{"--at", "+1,-2147483648", "--save", "b.png"},
+       Action::kSave,
+       false,
+       "b.png",
+       1,
+       -2147483648,
+       1},
+      {{"--help"}, Action::kHelp, false, "", 192, 265, 1},
+      {{"--version"}, Action::kVersion, false, "", 192, 265, 1},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, &options, &error)) << error;
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.rest, c.rest);
+    EXPECT_EQ(options.file, c.file);
+    EXPECT_EQ(options.x, c.x);
+    EXPECT_EQ(options.y, c.y);
+    EXPECT_EQ(options.scale, c.scale);
+  }
+}
+
+TEST(Options, EveryBadCommandLineGetsOneLineNamingTheOptionAndTheFault) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--save", "a.png", "--at", "1,2,3"}, "--at: '1,2,3' is not two whole numbers X,Y"},
+      {{"--save", "a.png", "--at", "a,b"}, "--at: 'a,b' is not two whole numbers X,Y"},
+      {{"--save", "a.png", "--at", "99999999999,0"}, "--at: '99999999999,0' is not two whole"},
+      {{"--save", "a.png", "--at", "0,2147483648"}, "--at: '0,2147483648' is not two whole"},
+      {{"--save", "a.png", "--at", "5"}, "--at: '5' is not two whole numbers X,Y"},
+      {{"--save", "a.png", "--at", "1,"}, "--at: '1,' is not two whole numbers X,Y"},
+      {{"--save", "a.png", "--at", " 1,2"}, "--at: ' 1,2' is not two whole numbers X,Y"},
+      {{"--save", "a.png", "--at", "-,2"}, "--at: '-,2' is not two whole numbers X,Y"},
+      {{"--save", "a.png", "--scale", "0"}, "--scale: '0' is not a whole number from 1 to 8"},
+      {{"--save", "a.png", "--scale", "9"}, "--scale: '9' is not a whole number from 1 to 8"},
+      {{"--save", "a.png", "--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 8"},
+      {{"--save", "a.png", "--scale", ""}, "--scale: '' is not a whole number from 1 to 8"},
+      {{"--save"}, "--save: a value is missing"},
+      {{"--save", "a.png", "--at"}, "--at: a value is missing"},
+      {{"--save", "a.png", "--scale"}, "--scale: a value is missing"},
+      {{"--save", ""}, "--save: the file name is empty"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-s"}, "unknown option '-s'"},
+      {{"--rest=yes"}, "--rest: takes no value"},
+      {{"--help=me"}, "--help: takes no value"},
+      {{"picture.png"}, "unexpected argument 'picture.png'"},
+      {{"--at", "1,2"}, "--at: only with --save FILE"},
+      {{"--scale", "2"}, "--scale: only with --save FILE"},
+      {{"--rest", "--save", "a.png"}, "--rest: only for the viewer, not with --save"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += "'" + a + "' ";
+    SCOPED_TRACE(joined);
+    Options options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, &options, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(Options, ParsingAgainStartsAfresh) {
+  Options options;
+  std::string error;
+  EXPECT_FALSE(Parse({"--bogus"}, &options, &error));
+  ASSERT_TRUE(Parse({"--save", "a.png", "--scale", "3"}, &options, &error)) << error;
+  EXPECT_EQ(options.scale, 3);
+  ASSERT_TRUE(Parse({}, &options, &error)) << error;
+  EXPECT_EQ(options.action, Options::Action::kView);
+  EXPECT_EQ(options.scale, 1);
+}
+
+}  // namespace
