@@ -56,6 +56,7 @@ TEST_F(InputTest, QuitStaysSetAndMotionStillCounts) {
   EXPECT_TRUE(input.Quit());
 }
 
+// (A key with these bytes is a 'd', which moves nothing.)
 TEST_F(InputTest, OtherEventsAreTakenAndDropped) {
   Queue().push_back(fake::Motion(7, 8));
   input.Poll();
@@ -71,6 +72,62 @@ TEST_F(InputTest, OtherEventsAreTakenAndDropped) {
     EXPECT_EQ(input.mouseY, 8) << "type " << type;
     EXPECT_FALSE(input.Quit()) << "type " << type;
   }
+}
+
+SDL_Event Key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Event e = fake::OfType(SDL_KEYDOWN);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+// The arrows move the pixel by one, with Shift by eight, one key a poll;
+// S asks for a save at the window's size, Shift+S at four times it; other
+// keys (a 'd', S with Ctrl) change nothing.
+TEST_F(InputTest, KeysMoveThePixelAndAskForSaves) {
+  Queue().push_back(fake::Motion(100, 200));
+  input.Poll();
+  const struct {
+    SDL_Event key;
+    int x, y, save;
+  } cases[] = {
+      {Key(SDLK_RIGHT), 101, 200, 0},
+      {Key(SDLK_LEFT, KMOD_LSHIFT), 93, 200, 0},
+      {Key(SDLK_DOWN, KMOD_RSHIFT), 93, 208, 0},
+      {Key(SDLK_UP), 93, 207, 0},
+      {Key(SDLK_s), 93, 207, 1},
+      {Key(SDLK_s, KMOD_LSHIFT), 93, 207, 4},
+      {Key(SDLK_s, KMOD_LCTRL), 93, 207, 0},
+      {Key(SDLK_d), 93, 207, 0},
+      {Key(SDLK_LEFT, KMOD_NUM), 92, 207, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(c.key.key.keysym.sym) + " mod " +
+                 std::to_string(c.key.key.keysym.mod));
+    Queue() = {c.key, Key(SDLK_RIGHT)};
+    input.Poll();
+    EXPECT_EQ(Queue().size(), 1u) << "not one event a poll";
+    EXPECT_EQ(input.mouseX, c.x);
+    EXPECT_EQ(input.mouseY, c.y);
+    EXPECT_EQ(input.TakeSaveRequest(), c.save);
+    EXPECT_EQ(input.TakeSaveRequest(), 0) << "a request is taken once";
+  }
+  // The next motion picks the pointer's pixel again; the int range holds.
+  Queue() = {fake::Motion(INT_MAX, INT_MIN), Key(SDLK_RIGHT, KMOD_SHIFT), Key(SDLK_UP)};
+  for (int i = 0; i < 3; ++i) input.Poll();
+  EXPECT_EQ(input.mouseX, INT_MAX);
+  EXPECT_EQ(input.mouseY, INT_MIN);
+}
+
+// What only the window system's guard reads never reaches the queue.
+TEST_F(InputTest, WindowSystemEventsAreNotQueued) {
+  SDL_Event e = fake::OfType(SDL_SYSWMEVENT);
+  EXPECT_EQ(CInput::Admit(&input, &e), 0);
+  EXPECT_EQ(input.Waiting(), 0);
+  SDL_Event key = Key(SDLK_s);
+  EXPECT_EQ(CInput::Admit(&input, &key), 1);
+  EXPECT_EQ(input.Waiting(), 1);
 }
 
 }  // namespace

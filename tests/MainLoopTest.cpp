@@ -40,7 +40,7 @@ class MainLoopTest : public FakeSdlTest {
   std::map<int, std::vector<SDL_Event>> script;
   std::vector<Frame> frames;
 
-  int Run() {
+  int Run(const char* option = nullptr) {
     fake::Sdl& s = fake::State();
     s.presentLimit = 1000;
     s.onPoll = [this](int poll) {
@@ -58,8 +58,9 @@ class MainLoopTest : public FakeSdlTest {
     // As at the program's start, whatever an earlier test built.
     for (CColor& entry : palette) entry = CColor();
     char name[] = "tessal2";
-    char* argv[] = {name, nullptr};
-    return RunViewer(1, argv);
+    std::string given = option != nullptr ? option : "";
+    char* argv[] = {name, option != nullptr ? given.data() : nullptr, nullptr};
+    return RunViewer(option != nullptr ? 2 : 1, argv);
   }
 
   void RecordFrame(const CColor* pixels, std::uint32_t before) {
@@ -179,6 +180,37 @@ std::vector<Expected> Join(std::initializer_list<std::vector<Expected>> parts) {
   std::vector<Expected> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+// With --rest, a complete picture is not computed again: the loop waits
+// for an event, presents, takes it, and waits again until one moves c or
+// quits.  A motion to the same pixel is taken at rest; one elsewhere starts
+// the next cycle.
+TEST_F(MainLoopTest, WithRestACompletePictureWaitsForEvents) {
+  int waits = 0;
+  fake::State().onWait = [&] {
+    ++waits;
+    if (waits == 2) fake::State().events.push_back(fake::Motion(0, 0));  // the same pixel
+    if (waits == 4) fake::State().events.push_back(fake::Motion(440, 160));
+    if (waits == 5) fake::State().events.push_back(fake::Quit());
+  };
+  EXPECT_EQ(Run("--rest"), 0);
+  // The presents at rest show the picture again and write nothing.
+  std::vector<Frame> passes;
+  int unchanged = 0;
+  for (const Frame& f : frames) {
+    if (f.phase == -1 && f.values.empty()) {
+      ++unchanged;
+    } else {
+      passes.push_back(f);
+    }
+  }
+  frames = passes;
+  EXPECT_EQ(unchanged, 3);
+  ExpectFrames(Join({Cycle(0, 63, 0, 0), Cycle(0, 63, 440, 160)}));
+  EXPECT_EQ(Trace(), Repeat("P E- ", 64) + "E- WaitEventTimeout WaitEventTimeout P Em " +
+                         "WaitEventTimeout WaitEventTimeout P Em " + Repeat("P E- ", 64) +
+                         "E- WaitEventTimeout P Eq " + kTeardown);
 }
 
 TEST_F(MainLoopTest, EventsEndOrKeepTheCycleAsScripted) {
