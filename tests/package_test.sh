@@ -45,7 +45,7 @@ case $what in
     out=$(man --warnings -l "$src/desktop/tessal2.1" 2>&1 >/dev/null) || fail "man: $out"
     [ -z "$out" ] || fail "man warns: $out"
     text=$(MANWIDTH=200 man -l "$src/desktop/tessal2.1" 2>/dev/null)
-    for topic in "EXIT STATUS" "Error in" SDL_VIDEODRIVER DISPLAY; do
+    for topic in "EXIT STATUS" "Error in" SDL_VIDEODRIVER DISPLAY "\-\-save" "\-\-scale" XDG_PICTURES_DIR; do
       grep -q "$topic" <<<"$text" || fail "the manual page says nothing of $topic"
     done
     ;;

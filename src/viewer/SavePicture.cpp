@@ -55,6 +55,10 @@ bool WriteRows(std::FILE* file, const escape::DenseCounts& counts, const CColor*
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // The Sub filter alone rather than libpng's choice among all five for
+  // each row: files of about the same size, written 1.4 to 2 times faster
+  // (docs/performance.md).
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   for (int first = 0; first < height; first += escape::kRows) {
     const int rows = std::min(escape::kRows, height - first);

@@ -76,6 +76,13 @@ bool Process::Running() { return pid_ > 0 && !Wait(std::chrono::milliseconds(0))
 void Process::Signal(int signal) { kill(pid_, signal); }
 
 std::string Process::Stdout() {
+  // Reading waits for the end of the output: a child still running (a test
+  // that failed while it did) is ended first, so that a failure's message
+  // never waits for ever.
+  if (Running()) {
+    Signal(SIGKILL);
+    Wait(std::chrono::seconds(10));
+  }
   std::string text;
   char buffer[4096];
   ssize_t n;

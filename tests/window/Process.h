@@ -32,7 +32,8 @@ class Process {
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   bool Running();
   void Signal(int signal);
-  // All that the child wrote to standard output; call after it ended.
+  // All that the child wrote to standard output; a child still running is
+  // killed first.
   std::string Stdout();
 
  private:

@@ -555,11 +555,20 @@ TEST(RealSdl, ALostWaylandCompositorPrintsTheErrorLineAndExits1) {
     Process::Options options = weston.ForProgram();
     options.env.push_back(std::string("LD_PRELOAD=") + TESSAL2_SDL_TRACE_LIB);
     options.env.push_back("TESSAL2_SDL_TRACE=" + trace);
+    // Without libdecor: on a busy machine, libdecor 0.1.1 (Debian 12) can
+    // deadlock on libwayland's lock inside SDL_PollEvent once the compositor
+    // is gone (2 runs in 6, six at once on two busy cores, with or without
+    // its plugins), and the program never learns of the loss.  This test is
+    // of the program's own handling.
+    options.env.emplace_back("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0");
     Process program({kProgram}, options);
     // Drawing: its first present is done, so the window is up.
-    ASSERT_TRUE(WaitForFirstPresent(trace, program, seconds(60)))
-        << "no present; the program " << DescribeStatus(program.Wait(seconds(0))) << ", printing \""
-        << program.Stdout() << "\"";
+    // (Its output is read only once it has ended: reading waits for the end.)
+    ASSERT_TRUE(WaitForFirstPresent(trace, program, seconds(120)))
+        << "no present; the program "
+        << (program.Running() ? "runs"
+                              : DescribeStatus(program.Wait(seconds(0))) + ", printing \"" +
+                                    program.Stdout() + "\"");
     if (lost) {
       weston.Kill();
     } else {
