@@ -156,8 +156,9 @@ TEST(Kernels, EachTargetHasItsKernelsInOrderAndTheBestIsTheLastTheCpuRuns) {
       {"wasm-simd", {{"scalar", false}, {"wasmsimd", false}}},
       {"none", {{"scalar", false}}},
   };
-  const auto want = std::find_if(std::begin(targets), std::end(targets),
-                                 [](const auto& t) { return t.target == TESSAL2_KERNEL_TARGET; });
+  const auto* const want = std::find_if(std::begin(targets), std::end(targets), [](const auto& t) {
+    return t.target == TESSAL2_KERNEL_TARGET;
+  });
   ASSERT_NE(want, std::end(targets)) << "no kernels written down for " << TESSAL2_KERNEL_TARGET;
   std::vector<std::pair<std::string, bool>> have;
   for (const Isa isa : escape::Kernels()) have.emplace_back(isa->name, isa->cpuHasIt != nullptr);

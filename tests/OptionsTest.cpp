@@ -13,6 +13,7 @@ namespace {
 bool Parse(std::vector<std::string> args, Options* options, std::string* error) {
   args.insert(args.begin(), "tessal2");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return ParseOptions(static_cast<int>(args.size()), argv.data(), options, error);

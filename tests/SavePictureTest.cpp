@@ -125,7 +125,12 @@ TEST_F(SavePictureTest, AFileThatCannotBeWrittenFailsWithItsReasonAndLeavesNothi
 
 TEST_F(SavePictureTest, AnExistingFileIsReplacedWhole) {
   const std::string path = (folder / "picture.png").string();
-  std::ofstream(path) << std::string(10'000'000, 'x');  // larger than the picture
+  {
+    // Larger than the picture: ten megabytes.
+    std::ofstream out(path);
+    const std::string block(1000, 'x');
+    for (int i = 0; i < 10'000; ++i) out << block;
+  }
   std::string error;
   ASSERT_TRUE(SavePicture(path, {0, 0}, 1, Colours(), &error)) << error;
   std::vector<std::uint32_t> shown;

@@ -38,7 +38,7 @@ std::string FromUserDirs(const std::string& home) {
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    if (value.rfind("$HOME", 0) == 0) value.replace(0, 5, home);
     return value;
   }
   return "";
@@ -58,10 +58,10 @@ std::string PicturesFolder() {
   }
   return ".";
 #else
-  const std::string set = Environment("XDG_PICTURES_DIR");
+  std::string set = Environment("XDG_PICTURES_DIR");
   if (!set.empty()) return set;
   const std::string home = Environment("HOME");
-  const std::string listed = FromUserDirs(home);
+  std::string listed = FromUserDirs(home);
   if (!listed.empty()) return listed;
   if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";
   return ".";
@@ -75,7 +75,10 @@ std::string FreePath(const std::string& folder, const std::string& name) {
   const std::string stem = base.stem().string();
   const std::string extension = base.extension().string();
   for (int n = 2;; ++n) {
-    const fs::path path = fs::path(folder) / (stem + "-" + std::to_string(n) + extension);
+    std::string numbered = stem;
+    numbered += "-" + std::to_string(n);
+    numbered += extension;
+    const fs::path path = fs::path(folder) / numbered;
     if (!fs::exists(path, code)) return path.string();
   }
 }

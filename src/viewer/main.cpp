@@ -101,6 +101,9 @@ namespace {
 void SaveRequested() {
   const int scale = input.TakeSaveRequest();
   if (scale == 0) return;
+#if defined(__EMSCRIPTEN__)
+  // In a web page the keys are the page's, which saves with its own button.
+#else
   const std::string path =
       FreePath(PicturesFolder(), PictureName(input.mouseX, input.mouseY, scale));
   std::string error;
@@ -109,6 +112,7 @@ void SaveRequested() {
   } else {
     std::fprintf(stderr, "tessal2: %s\n", error.c_str());
   }
+#endif
 }
 
 }  // namespace
@@ -130,6 +134,10 @@ int main(int argc, char* argv[]) {
       std::printf("tessal2 %s\n", Version());
       return 0;
     case Options::Action::kSave:
+#if defined(__EMSCRIPTEN__)
+      std::fputs("tessal2: --save: the web page saves with its Save button\n", stderr);
+      return 2;
+#else
       // No window, and no SDL at all: it works without a display.
       BuildPalette();
       if (!SavePicture(options.file, PlanePoint(options.x, options.y), options.scale, palette,
@@ -138,6 +146,7 @@ int main(int argc, char* argv[]) {
         return 1;
       }
       return 0;
+#endif
     case Options::Action::kView:
       break;
   }

@@ -56,8 +56,7 @@ struct Scratch {
 struct ProgramRun {
   ProgramRun(const std::vector<std::string>& args, const fs::path& stdoutFile,
              Process::Options options = {}) {
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1 >\"$OUT\"",
-                                     kProgram};
+    std::vector<std::string> argv = {"/bin/sh", "-c", R"(exec "$0" "$@" 2>&1 >"$OUT")", kProgram};
     argv.insert(argv.end(), args.begin(), args.end());
     options.env.push_back("OUT=" + stdoutFile.string());
     options.captureStdout = true;
