@@ -134,12 +134,12 @@ bool Taken([[maybe_unused]] const SDL_Event& event) {
 #endif
 }
 
-bool Admit([[maybe_unused]] SDL_Event* event) {
+bool Admit(SDL_Event* event) {
 #if defined(TESSAL2_HAVE_X11)
-  return x11::Admit(event);
-#else
-  return true;
+  if (!x11::Admit(event)) return false;
 #endif
+  // Nothing else reads the window system's own events.
+  return event->type != SDL_SYSWMEVENT;
 }
 
 void BeforeQuit() {

@@ -29,6 +29,12 @@ std::string NameOf(int code) {
   return "an option";
 }
 
+bool TakesValue(int code) {
+  for (const option& o : kOptions)
+    if (o.name != nullptr && o.val == code) return o.has_arg == required_argument;
+  return false;
+}
+
 // A whole number in the int range, written as such: an optional sign and
 // digits, nothing else.
 bool WholeNumber(const char* text, const char* end, int* value) {
@@ -124,7 +130,10 @@ bool ParseOptions(int argc, char* argv[], Options* options, std::string* error) 
         options->action = Options::Action::kVersion;
         return true;
       case ':':
-        *error = NameOf(optopt) + ": a value is missing";
+        // (mingw's getopt_long says so, too, of a value given to an option
+        // that takes none.)
+        *error =
+            NameOf(optopt) + (TakesValue(optopt) ? ": a value is missing" : ": takes no value");
         return false;
       default:
         // A value given to an option that takes none.
