@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Png.h"
@@ -194,6 +195,19 @@ class KeysTest : public ::testing::Test {
     window = x.WaitForWindowOf(run->process->Pid(), seconds(60));
   }
 
+  // Starts it, with the window at the screen's corner, focused, and the
+  // pointer on picture pixel (px, py), whose picture it then shows.
+  ::testing::AssertionResult StartOn(int px, int py, const std::vector<std::string>& args = {},
+                                     Process::Options options = {}) {
+    Start(args, std::move(options));
+    if (window == None) return ::testing::AssertionFailure() << "no window";
+    x.MoveWindow(window, 0, 0);
+    x.Focus(window);
+    x.MovePointer(window, px, py);
+    if (!Shows(px, py)) return ::testing::AssertionFailure() << "not the pointer's picture";
+    return ::testing::AssertionSuccess();
+  }
+
   // Waits until the window shows the picture of (px, py).
   bool Shows(int px, int py) {
     const std::vector<std::uint32_t> want = reference::WindowPicture(px, py);
@@ -238,12 +252,7 @@ class KeysTest : public ::testing::Test {
 };
 
 TEST_F(KeysTest, ArrowsMoveCAndSSavesTheShownPictureIntoThePicturesFolder) {
-  Start();
-  ASSERT_NE(window, None);
-  x.MoveWindow(window, 0, 0);
-  x.Focus(window);
-  x.MovePointer(window, 300, 359);
-  ASSERT_TRUE(Shows(300, 359));
+  ASSERT_TRUE(StartOn(300, 359));
   // A pixel a press, eight with Shift: Right, then Shift+Up.
   x.PressKey(XK_Right);
   ASSERT_TRUE(Shows(301, 359)) << "Right did not move c by one pixel";
@@ -276,12 +285,7 @@ TEST_F(KeysTest, ArrowsMoveCAndSSavesTheShownPictureIntoThePicturesFolder) {
 TEST_F(KeysTest, ASaveThatFailsSaysWhyAndTheViewerGoesOn) {
   fs::remove_all(pictures);
   std::ofstream(pictures) << "a file where the folder should be";
-  Start();
-  ASSERT_NE(window, None);
-  x.MoveWindow(window, 0, 0);
-  x.Focus(window);
-  x.MovePointer(window, 440, 160);
-  ASSERT_TRUE(Shows(440, 160));
+  ASSERT_TRUE(StartOn(440, 160));
   x.PressKey(XK_s);
   x.MovePointer(window, 200, 100);
   EXPECT_TRUE(Shows(200, 100)) << "the viewer did not go on";
@@ -300,11 +304,7 @@ TEST_F(KeysTest, WithRestTheCompletePictureIsNotComputedAgain) {
   const std::string trace = (scratch.path / "trace.txt").string();
   Process::Options options;
   options.env = {std::string("LD_PRELOAD=") + TESSAL2_SDL_TRACE_LIB, "TESSAL2_SDL_TRACE=" + trace};
-  Start({"--rest"}, options);
-  ASSERT_NE(window, None);
-  x.MoveWindow(window, 0, 0);
-  x.MovePointer(window, 440, 160);
-  ASSERT_TRUE(Shows(440, 160));
+  ASSERT_TRUE(StartOn(440, 160, {"--rest"}, options));
   x.MovePointer(window, 192, 265);
   ASSERT_TRUE(Shows(192, 265));
   // At rest: its CPU time stops growing, which the wait for it shows.
