@@ -102,7 +102,7 @@ void SaveRequested() {
   const int scale = input.TakeSaveRequest();
   if (scale == 0) return;
 #if defined(__EMSCRIPTEN__)
-  // In a web page the keys are the page's, which saves with its own button.
+    // In a web page the keys are the page's, which saves with its own button.
 #else
   const std::string path =
       FreePath(PicturesFolder(), PictureName(input.mouseX, input.mouseY, scale));
