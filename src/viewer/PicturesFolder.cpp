@@ -14,17 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 bool IsFolder(const std::string& path) {
   std::error_code code;
   return !path.empty() && fs::is_directory(path, code);
 }
 
 #if !defined(_WIN32)
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 // The value of the XDG_PICTURES_DIR line of user-dirs.dirs, as xdg-user-dirs
 // writes it: XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path.
 std::string FromUserDirs(const std::string& home) {
