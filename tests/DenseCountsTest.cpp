@@ -16,12 +16,6 @@ namespace {
 
 using escape::Isa;
 
-// The start of dense pixel (X, Y) at scale k, as the pictures define it:
-// the window's plane k times finer, one rounding of an exact ratio.
-reference::Point DensePoint(int X, int Y, int k) {
-  return {(X - 320.0 * k) * 4 / (640.0 * k), (Y - 240.0 * k) * 4 / (640.0 * k)};
-}
-
 std::vector<Isa> RunnableKernels() {
   std::vector<Isa> isas;
   for (const Isa isa : escape::Kernels())
@@ -53,7 +47,7 @@ TEST(DenseCounts, WholePicturesAtScales2And3EqualTheWrittenComputation) {
           dense.Rows(top, escape::kRows, band.data());
           for (int r = 0; r < escape::kRows; ++r)
             for (int X = 0; X < dense.Width(); ++X) {
-              const int want = reference::EscapeSteps(DensePoint(X, top + r, k), c);
+              const int want = reference::EscapeSteps(reference::DensePlane(X, top + r, k), c);
               const int got = band[static_cast<std::size_t>(r) * dense.Width() + X];
               if (got != want && wrong++ == 0)
                 first = "(" + std::to_string(X) + ", " + std::to_string(top + r) +

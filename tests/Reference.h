@@ -73,6 +73,25 @@ inline std::vector<std::uint32_t> WindowPicture(int x, int y) {
   return picture;
 }
 
+// The start of pixel (X, Y) of a dense picture at scale k: the window's
+// plane k times finer, one rounding of an exact ratio.
+inline Point DensePlane(int X, int Y, int k) {
+  return {(X - 320.0 * k) * 4 / (640.0 * k), (Y - 240.0 * k) * 4 / (640.0 * k)};
+}
+
+// The dense picture of c at scale k, 640 k x 480 k, as 0xRRGGBB row by row.
+inline std::vector<std::uint32_t> DensePicture(Point c, int k) {
+  static const std::array<std::uint32_t, 256> palette = Palette();
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(640 * k) * 480 * k);
+  for (int Y = 0; Y < 480 * k; ++Y)
+    for (int X = 0; X < 640 * k; ++X) {
+      const int steps = EscapeSteps(DensePlane(X, Y, k), c);
+      picture[static_cast<std::size_t>(Y) * 640 * k + X] =
+          (steps == 256 ? 0 : palette[steps]) & 0xFFFFFF;
+    }
+  return picture;
+}
+
 // The 8 x 8 Bayer index matrix by its recursive rule: M(2n) is 4 M(n) at the
 // top left, 4 M(n) + 2 top right, 4 M(n) + 3 bottom left, 4 M(n) + 1 bottom
 // right, starting from M(1) = (0).  Indexed [row][column].

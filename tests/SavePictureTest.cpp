@@ -34,21 +34,6 @@ const CColor* Colours() {
   return colours.data();
 }
 
-// The dense picture of c at scale k, 0xRRGGBB row by row, written here.
-std::vector<std::uint32_t> Expected(reference::Point c, int k) {
-  const auto palette = reference::Palette();
-  std::vector<std::uint32_t> picture(static_cast<std::size_t>(640 * k) * 480 * k);
-  for (int Y = 0; Y < 480 * k; ++Y)
-    for (int X = 0; X < 640 * k; ++X) {
-      const reference::Point z{(X - 320.0 * k) * 4 / (640.0 * k),
-                               (Y - 240.0 * k) * 4 / (640.0 * k)};
-      const int steps = reference::EscapeSteps(z, c);
-      picture[static_cast<std::size_t>(Y) * 640 * k + X] =
-          (steps == 256 ? 0 : palette[steps]) & 0xFFFFFF;
-    }
-  return picture;
-}
-
 class SavePictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,7 +68,7 @@ TEST_F(SavePictureTest, TheSavedFileIsTheExactDensePictureAsLibpngAndGdkPixbufRe
     ASSERT_TRUE(ReadPng(path, shown, width, height)) << "libpng refuses " << path;
     EXPECT_EQ(width, 640 * c.scale);
     EXPECT_EQ(height, 480 * c.scale);
-    const std::vector<std::uint32_t> want = Expected(point, c.scale);
+    const std::vector<std::uint32_t> want = reference::DensePicture(point, c.scale);
     ASSERT_EQ(shown.size(), want.size());
     int wrong = 0;
     for (std::size_t i = 0; i < want.size(); ++i) wrong += shown[i] != want[i];

@@ -23,17 +23,19 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-std::string NameOf(int code) {
+// The option of a code; getopt_long reports every error by it.
+const option& OptionOf(int code) {
   for (const option& o : kOptions)
-    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
-  return "an option";
+    if (o.val == code) return o;
+  return kOptions[sizeof kOptions / sizeof kOptions[0] - 1];  // the end: no name
 }
 
-bool TakesValue(int code) {
-  for (const option& o : kOptions)
-    if (o.name != nullptr && o.val == code) return o.has_arg == required_argument;
-  return false;
+std::string NameOf(int code) {
+  const option& o = OptionOf(code);
+  return o.name != nullptr ? std::string("--") + o.name : "an option";
 }
+
+bool TakesValue(int code) { return OptionOf(code).has_arg == required_argument; }
 
 // A whole number in the int range, written as such: an optional sign and
 // digits, nothing else.

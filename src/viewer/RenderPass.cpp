@@ -16,10 +16,6 @@ constexpr int kCell = 8;
 constexpr int kColumns = escape::kColumns;
 constexpr int kRows = escape::kRows;
 
-CColor Colour(int steps, const CColor* palette) {
-  return steps == escape::kMaxSteps ? CColor(0, 0, 0, 255) : palette[steps];
-}
-
 }  // namespace
 
 void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
@@ -29,7 +25,7 @@ void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
   // palette, a kilobyte.
   CColor colours[escape::kMaxSteps + 1];
   std::copy(palette, palette + escape::kMaxSteps, colours);
-  colours[escape::kMaxSteps] = Colour(escape::kMaxSteps, palette);
+  colours[escape::kMaxSteps] = CountColour(escape::kMaxSteps, palette);
   const auto colour = [&](auto reversed) {
     for (int row = 0; row < kRows; ++row)
       for (int col = 0; col < kColumns; ++col) {
@@ -47,7 +43,7 @@ void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
 void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette) {
   for (int y = phaseY; y < phaseY + kHeight; y += kCell) {
     for (int x = phaseX; x < phaseX + kWidth; x += kCell) {
-      screen.SetPixel(x, y, Colour(escape::Steps(PlanePoint(x, y), c), palette));
+      screen.SetPixel(x, y, CountColour(escape::Steps(PlanePoint(x, y), c), palette));
     }
   }
 }

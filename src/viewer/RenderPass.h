@@ -3,6 +3,12 @@
 #include "display/CColor.h"
 #include "escape/Complex.h"
 
+// The colour of a pixel whose point took `steps` steps: palette[steps], or
+// opaque black for one that never escaped (256).
+inline CColor CountColour(int steps, const CColor* palette) {
+  return steps == escape::kMaxSteps ? CColor(0, 0, 0, 255) : palette[steps];
+}
+
 // Computes the escape-time colour of the pixel at (phaseX, phaseY) in every
 // 8 x 8 cell of the 640 x 480 picture, 4800 pixels, for z -> z * z + c, and
 // stores each in screen.  palette[i] colours a pixel that escaped after i

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "escape/DenseCounts.h"
+#include "viewer/RenderPass.h"
 #endif
 
 #if defined(TESSAL2_HAVE_PNG)
@@ -66,8 +67,7 @@ bool WriteRows(std::FILE* file, const escape::DenseCounts& counts, const CColor*
     for (int r = 0; r < rows; ++r) {
       const std::uint16_t* steps = band.data() + static_cast<std::size_t>(width) * r;
       for (int x = 0; x < width; ++x) {
-        const CColor colour =
-            steps[x] == escape::kMaxSteps ? CColor(0, 0, 0, 255) : palette[steps[x]];
+        const CColor colour = CountColour(steps[x], palette);
         png_byte* p = row.data() + 3 * static_cast<std::size_t>(x);
         p[0] = colour.r;
         p[1] = colour.g;

@@ -73,17 +73,9 @@ std::string CheckPicture(const fs::path& file, int x, int y, int k) {
   if (!ReadPng(file.string(), shown, width, height)) return "libpng refuses " + file.string();
   if (width != 640 * k || height != 480 * k)
     return "it is " + std::to_string(width) + " x " + std::to_string(height);
-  const auto palette = reference::Palette();
-  const reference::Point c = reference::Plane(x, y);
+  const std::vector<std::uint32_t> want = reference::DensePicture(reference::Plane(x, y), k);
   int wrong = 0;
-  for (int Y = 0; Y < height; ++Y)
-    for (int X = 0; X < width; ++X) {
-      const reference::Point z{(X - 320.0 * k) * 4 / (640.0 * k),
-                               (Y - 240.0 * k) * 4 / (640.0 * k)};
-      const int steps = reference::EscapeSteps(z, c);
-      wrong += shown[static_cast<std::size_t>(Y) * width + X] !=
-               ((steps == 256 ? 0 : palette[steps]) & 0xFFFFFF);
-    }
+  for (std::size_t i = 0; i < want.size(); ++i) wrong += shown[i] != want[i];
   return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ";
 }
 
