@@ -3,6 +3,8 @@
 // WebAssembly, run in a browser that reads the lines printed.  Each round
 // times every kernel once at each c in turn, so that a slow moment of a
 // shared machine falls on all of them alike; the median round is printed.
+// Then dense pictures at scale 8, as the page's Save computes them, by each
+// kernel and by the straightforward loop over the same points.
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "escape/Complex.h"
+#include "escape/DenseCounts.h"
 #include "escape/EscapeCounts.h"
 
 int main() {
@@ -44,6 +48,47 @@ int main() {
       std::printf("kernel %s %s: %.2f ms per picture\n", escape::Name(isas[k]), c.name,
                   ms[k][kRounds / 2]);
     }
+  }
+  // Every eighth band of 60 rows of the 5120 x 3840 picture: all of its
+  // columns and rows spread over its height, in an eighth of the time.
+  constexpr int kScale = 8;
+  const struct {
+    const char* name;
+    int x, y;  // the window pixel whose c it is
+  } places[] = {{"first(192,265)", 192, 265},
+                {"rabbit(300,359)", 300, 359},
+                {"c=0", 320, 240},
+                {"c=-0.75", 200, 240}};
+  const auto seconds = [](auto&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (const auto& place : places) {
+    const CComplex c = PlanePoint(place.x, place.y);
+    double pixels = 0;
+    for (int top = 0; top < 480 * kScale; top += 8 * escape::kRows)
+      pixels += 640.0 * kScale * escape::kRows;
+    for (const Isa isa : isas) {
+      const escape::DenseCounts dense(kScale, c, isa);
+      std::vector<std::uint16_t> band(static_cast<std::size_t>(dense.Width()) * escape::kRows);
+      const double s = seconds([&] {
+        for (int top = 0; top < dense.Height(); top += 8 * escape::kRows)
+          dense.Rows(top, escape::kRows, band.data());
+      });
+      std::printf("dense %s %s: %.1f Mpx/s\n", escape::Name(isa), place.name, pixels / s / 1e6);
+    }
+    std::uint64_t steps = 0;
+    const double s = seconds([&] {
+      for (int top = 0; top < 480 * kScale; top += 8 * escape::kRows)
+        for (int Y = top; Y < top + escape::kRows; ++Y) {
+          const double im = escape::DenseCoordinate(Y, 240, kScale);
+          for (int X = 0; X < 640 * kScale; ++X)
+            steps += escape::Steps({escape::DenseCoordinate(X, 320, kScale), im}, c);
+        }
+    });
+    std::printf("dense loop %s: %.1f Mpx/s (%llu steps)\n", place.name, pixels / s / 1e6,
+                static_cast<unsigned long long>(steps));
   }
   std::printf("kernel speeds done\n");
   return 0;

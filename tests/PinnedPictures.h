@@ -40,4 +40,19 @@ constexpr Picture kPictures[] = {
 };
 // clang-format on
 
+// Dense pictures (the window's plane sampled `scale` times finer), pinned
+// the same way; the web page's test saves them and checks these numbers.
+struct DensePicture {
+  int x, y;  // the pointer position that gives c
+  int scale;
+  std::uint64_t rgb;  // each pixel's red, green and blue bytes, row by row
+  const char* why;
+};
+
+// clang-format off
+constexpr DensePicture kDensePictures[] = {
+#include "PinnedDensePictures.inc"
+};
+// clang-format on
+
 }  // namespace pinned

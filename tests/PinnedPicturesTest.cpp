@@ -7,11 +7,13 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "PinnedPictures.h"
 #include "Reference.h"
+#include "escape/DenseCounts.h"
 #include "escape/EscapeCounts.h"
 
 namespace {
@@ -86,6 +88,51 @@ TEST(PinnedPictures, TheWrittenComputationGivesThePinnedPictures) {
         << "pointer (" << pin.x << ", " << pin.y << "): " << pin.why;
     EXPECT_EQ(Hex(RgbHash(picture)), Hex(pin.rgb))
         << "colours, pointer (" << pin.x << ", " << pin.y << "): " << pin.why;
+  }
+}
+
+std::uint64_t DenseRgbHash(const std::vector<std::uint32_t>& rgb) {
+  pinned::Hash hash;
+  for (const std::uint32_t p : rgb) {
+    hash.Add(static_cast<std::uint8_t>(p >> 16));
+    hash.Add(static_cast<std::uint8_t>(p >> 8));
+    hash.Add(static_cast<std::uint8_t>(p));
+  }
+  return hash.Value();
+}
+
+// Millions of pixels each: builds that run many times slower leave them to
+// the native ones (DenseCountsTest checks their kernels there).
+bool SlowBuild() { return std::getenv("TESSAL2_SLOW_BUILD") != nullptr; }
+
+TEST(PinnedPictures, TheWrittenComputationGivesThePinnedDensePictures) {
+  if (SlowBuild()) GTEST_SKIP() << "a slow build";
+  for (const pinned::DensePicture& pin : pinned::kDensePictures) {
+    const std::vector<std::uint32_t> rgb =
+        reference::DensePicture(reference::Plane(pin.x, pin.y), pin.scale);
+    EXPECT_EQ(Hex(DenseRgbHash(rgb)), Hex(pin.rgb))
+        << "pointer (" << pin.x << ", " << pin.y << ") at scale " << pin.scale << ": " << pin.why;
+  }
+}
+
+TEST(PinnedPictures, EveryKernelGivesThePinnedDensePictures) {
+  if (SlowBuild()) GTEST_SKIP() << "a slow build";
+  static const auto palette = reference::Palette();
+  for (const pinned::DensePicture& pin : pinned::kDensePictures) {
+    const reference::Point c = reference::Plane(pin.x, pin.y);
+    for (const Isa isa : escape::Kernels()) {
+      if (!escape::Supported(isa)) continue;
+      const escape::DenseCounts dense(pin.scale, {c.re, c.im}, isa);
+      std::vector<std::uint16_t> band(static_cast<std::size_t>(dense.Width()) * escape::kRows);
+      std::vector<std::uint32_t> rgb;
+      for (int top = 0; top < dense.Height(); top += escape::kRows) {
+        dense.Rows(top, escape::kRows, band.data());
+        for (const std::uint16_t n : band) rgb.push_back(n == 256 ? 0 : palette[n] & 0xFFFFFF);
+      }
+      EXPECT_EQ(Hex(DenseRgbHash(rgb)), Hex(pin.rgb))
+          << escape::Name(isa) << ", pointer (" << pin.x << ", " << pin.y << ") at scale "
+          << pin.scale << ": " << pin.why;
+    }
   }
 }
 

@@ -10,7 +10,6 @@
 // calling main as SDL_main.
 #include <SDL.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -62,8 +61,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessal2_map_row(int v) {
 }
 #endif
 
-CColor palette[256];
-
 const std::uint8_t kBayerOrder[64] = {
     0,  32, 8,  40, 2,  34, 10, 42,  //
     48, 16, 56, 24, 50, 18, 58, 26,  //
@@ -74,22 +71,6 @@ const std::uint8_t kBayerOrder[64] = {
     15, 47, 7,  39, 13, 45, 5,  37,  //
     63, 31, 55, 23, 61, 29, 53, 21,  //
 };
-
-void BuildPalette() {
-  constexpr double kTwoPi = 6.283185307179586;
-  constexpr double kPhase = 0.9817477042468103;  // 5 pi / 16
-  constexpr double kThird = static_cast<float>(kTwoPi / 3);
-  for (int i = 0; i < 256; ++i) {
-    auto t = static_cast<float>(i * kTwoPi / 256);
-    t = static_cast<float>(t + kPhase);
-    t = static_cast<float>(t * 1.3);
-    const double u = t;  // the sines take double arguments
-    // Truncated, not rounded: every value lies in [0, 256).
-    palette[i].r = static_cast<std::uint8_t>(128 * std::sin(u) + 128);
-    palette[i].g = static_cast<std::uint8_t>(128 * std::sin(u * 1.1 - kThird) + 128);
-    palette[i].b = static_cast<std::uint8_t>(128 * std::sin(u * 1.5 + kThird) + 128);
-  }
-}
 
 namespace {
 

@@ -36,6 +36,10 @@ for (const m of fs.readFileSync(pinnedFile, "utf8").matchAll(
   /\{(-?\d+), (-?\d+), 0x[0-9a-f]+ull, (0x[0-9a-f]+)ull,/g)) {
   pinned.set(`${m[1]},${m[2]}`, BigInt(m[3]));
 }
+// {x, y, scale, rgb, "why"} lines of the dense pictures' table, beside it.
+const pinnedDense = [...fs.readFileSync(path.join(path.dirname(pinnedFile), "PinnedDensePictures.inc"),
+  "utf8").matchAll(/\{(\d+), (\d+), (\d+), (0x[0-9a-f]+)ull,/g)]
+  .map((m) => ({ x: Number(m[1]), y: Number(m[2]), scale: Number(m[3]), rgb: BigInt(m[4]) }));
 const inside = [...pinned.keys()].map((k) => k.split(",").map(Number))
   .filter(([x, y]) => x >= 0 && x < 640 && y >= 0 && y < 480);
 
@@ -58,6 +62,7 @@ const requests = [];
 // A host that sends the .br or .gz files beside the originals, compressed,
 // where the browser accepts them (Brotli first), as common servers do.
 let compressing = false;
+const refused = new Set();
 const server = http.createServer((request, response) => {
   const wanted = decodeURIComponent(request.url.split("?")[0]);
   // The pages beside the site, each a folder of a build's own with a page
@@ -71,6 +76,11 @@ const server = http.createServer((request, response) => {
       response.writeHead(200, { "Content-Type": types[path.extname(name)] });
       fs.createReadStream(name).pipe(response);
     } else response.writeHead(404).end();
+    return;
+  }
+  if (refused.has(wanted)) {  // a download that fails, for the tests that ask
+    requests.push({ url: request.url, status: 404 });
+    response.writeHead(404).end();
     return;
   }
   const file = path.join(root, path.normalize(wanted));
@@ -383,9 +393,24 @@ async function speeds(browser) {
     console.log(`kernel at ${name}: wasmsimd ${ms[`wasmsimd ${name}`]} ms, scalar ${ms[`scalar ${name}`]} ` +
       `ms per picture: ${(ms[`scalar ${name}`] / ms[`wasmsimd ${name}`]).toFixed(2)} times`);
   }
+  // Dense pictures at scale 8 (every eighth band): the kernels against the
+  // straightforward loop over the same points.
+  const mpx = {};
+  for (const line of lines) {
+    const m = line.match(/^dense (\S+) (\S+): ([\d.]+) Mpx\/s/);
+    if (m) mpx[`${m[1]} ${m[2]}`] = Number(m[3]);
+  }
+  const places = [...new Set(Object.keys(mpx).map((k) => k.split(" ")[1]))];
+  for (const place of places) {
+    console.log(`dense at scale 8, ${place}: wasmsimd ${mpx[`wasmsimd ${place}`]}, scalar ` +
+      `${mpx[`scalar ${place}`]}, loop ${mpx[`loop ${place}`]} Mpx/s: ` +
+      `${(mpx[`wasmsimd ${place}`] / mpx[`loop ${place}`]).toFixed(1)} times the loop`);
+  }
   // Figures to quote, not a goal: speed is for benchmarks, not for tests.
-  check("the kernels' timing runs in Chromium, both kernels at the benchmark's four c",
-    names.length === 4 && names.every((n) => ms[`wasmsimd ${n}`] > 0 && ms[`scalar ${n}`] > 0),
+  check("the kernels' timing runs in Chromium, both kernels at the benchmark's four c, and the " +
+    "dense pictures' at four c",
+    names.length === 4 && names.every((n) => ms[`wasmsimd ${n}`] > 0 && ms[`scalar ${n}`] > 0) &&
+    places.length === 4 && places.every((p) => mpx[`wasmsimd ${p}`] > 0 && mpx[`loop ${p}`] > 0),
     lines.slice(0, 3).join("; "));
   await page.close();
 }
@@ -662,10 +687,10 @@ function cWords(x, y) {
   return `c = ${x < 320 ? "\u2212" : ""}${exact(x - 320)} ${y < 240 ? "\u2212" : "+"} ${exact(y - 240)}i`;
 }
 
-// The picture that "Save picture" downloads: its name and PNG bytes, taken
-// from the link the page clicks.
-async function savedPicture(page) {
-  return page.evaluate(() => new Promise((resolve) => {
+// The picture that "Save picture" downloads at a size (1, 2, 4 or 8): its
+// name and PNG bytes, taken from the link the page clicks.
+async function savedPicture(page, size = "1") {
+  return page.evaluate((size) => new Promise((resolve) => {
     const click = HTMLAnchorElement.prototype.click;
     HTMLAnchorElement.prototype.click = function () {
       HTMLAnchorElement.prototype.click = click;
@@ -678,8 +703,118 @@ async function savedPicture(page) {
         resolve({ name, data: btoa(text) });
       });
     };
+    document.getElementById("save-size").value = size;
+    document.getElementById("save").click();
+  }), size);
+}
+
+// Save at a size larger than the window: the sizes offered, the dense
+// module fetched only then, the exact picture, its progress, a cancel and a
+// failed download.
+async function savesAtASize(browser, where) {
+  const pin = pinnedDense.find((p) => p.scale === 4);
+  const firstRequest = requests.length;
+  const { page, problems } = await open(browser, `#x=${pin.x}&y=${pin.y}`);
+  const v = await viewer(page, { room: false });
+  await v.waitForPinned(pin.x, pin.y, 60);
+  const denseRequests = () => requests.slice(firstRequest).filter((r) => r.url.includes("tessal2-dense"))
+    .map((r) => r.url);
+  const before = denseRequests();
+  await page.waitForFunction(() => document.getElementById("save-size").dataset.offered === "yes",
+    { timeout: 30000 }).catch(() => {});
+  const offered = await page.$$eval("#save-size option", (options) =>
+    options.map((o) => `${o.value}:${o.textContent}`));
+  check(`${where}: Save offers the window's size and the sizes the canvas holds, each labelled with its pixels`,
+    offered.join() === "1:640 × 480,2:1280 × 960,4:2560 × 1920,8:5120 × 3840", () => offered.join());
+  check(`${where}: nothing of the dense pictures is fetched before one is asked for`, before.length === 0,
+    () => before.join());
+  // The progress as it goes: the element's value at every change.
+  await page.evaluate(() => {
+    window.savedProgress = [];
+    new MutationObserver(() => window.savedProgress.push(document.getElementById("save-progress").value))
+      .observe(document.getElementById("save-progress"), { attributes: true, attributeFilter: ["value"] });
+  });
+  const started = Date.now();
+  const saved = await savedPicture(page, String(pin.scale));
+  const seconds = (Date.now() - started) / 1000;
+  const png = PNG.sync.read(Buffer.from(saved.data, "base64"));
+  const name = `tessal2-x${pin.x}-y${pin.y}-${640 * pin.scale}x${480 * pin.scale}.png`;
+  check(`${where}: Save at 2560 × 1920 downloads ${name}, the exact dense picture`,
+    saved.name === name && png.width === 640 * pin.scale && png.height === 480 * pin.scale &&
+    rgbHash(png) === pin.rgb, () => `${saved.name}, ${png.width} x ${png.height}`);
+  const [progressed, status, enabled] = await page.evaluate(() => [window.savedProgress,
+    document.getElementById("save-status").textContent, !document.getElementById("save").disabled]);
+  const between = progressed.filter((p) => p > 0 && p < 1);
+  check(`${where}: its progress is shown band by band, and then what was saved`,
+    between.length >= 10 && progressed.every((p, i) => i === 0 || p >= progressed[i - 1]) &&
+    status === `Saved ${name}` && enabled, () => `${between.length} values between 0 and 1, "${status}"`);
+  console.log(`${where}: saved 2560 x 1920 in ${seconds.toFixed(1)} s (the dense module fetched, computed and encoded)`);
+  // The page goes on meanwhile: at 5120 x 3840, the longest wait of the
+  // page's own tasks (a figure, not a goal).
+  const gap = await page.evaluate(() => new Promise((resolve) => {
+    let last = performance.now(), longest = 0;
+    const timer = setInterval(() => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }, 5);
+    const status = document.getElementById("save-status");
+    const started = performance.now();
+    let encoding = 0;
+    new MutationObserver(function () {
+      if (status.textContent.startsWith("Encoding")) encoding = performance.now();
+      if (!status.textContent.startsWith("Saved")) return;
+      clearInterval(timer);
+      this.disconnect();
+      const now = performance.now();
+      resolve([longest, now - started, (now - encoding) / (now - started)]);
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+    HTMLAnchorElement.prototype.click = function () {};  // no download
+    document.getElementById("save-size").value = "8";
     document.getElementById("save").click();
   }));
+  console.log(`${where}: saved 5120 x 3840 in ${(gap[1] / 1000).toFixed(1)} s; the page's longest wait ` +
+    `meanwhile ${gap[0].toFixed(0)} ms; the browser's PNG encoding ${(100 * gap[2]).toFixed(0)} % of it`);
+  // Cancelled: nothing downloads, the worker ends, Save comes back.
+  const cancelled = await page.evaluate(() => new Promise((resolve) => {
+    let clicked = 0;
+    HTMLAnchorElement.prototype.click = function () { ++clicked; };
+    document.getElementById("save-size").value = "8";
+    document.getElementById("save").click();
+    const during = [document.getElementById("save").disabled, !document.getElementById("save-cancel").hidden];
+    document.getElementById("save-cancel").click();
+    setTimeout(() => resolve([...during, clicked, document.getElementById("save-status").textContent,
+      document.getElementById("save").disabled, document.getElementById("save-cancel").hidden]), 3000);
+  }));
+  check(`${where}: a save in progress can be cancelled: Save is disabled and Cancel shown meanwhile, ` +
+    "and nothing downloads", cancelled.join() === "true,true,0,Saving cancelled,false,true",
+  () => cancelled.join());
+  // The dense module does not download: said, and Save works again after.
+  const module = (await page.evaluate(() => window.tessal2Module)).replace("tessal2", "tessal2-dense");
+  refused.add(`/${module}.wasm`);
+  let failedSave;
+  try {
+    failedSave = await page.evaluate(() => new Promise((resolve) => {
+      document.getElementById("save-size").value = "2";
+      document.getElementById("save").click();
+      const status = document.getElementById("save-status");
+      new MutationObserver(function () {
+        if (status.textContent.startsWith("Computing")) return;
+        this.disconnect();
+        resolve([status.textContent, document.getElementById("save").disabled]);
+      }).observe(status, { childList: true, characterData: true, subtree: true });
+    }));
+  } finally {
+    refused.clear();
+  }
+  check(`${where}: a dense module that does not download is said, and Save stays usable`,
+    /did not download/.test(failedSave[0]) && failedSave[1] === false, () => failedSave.join());
+  const again = await savedPicture(page, "2");
+  check(`${where}: and the next save works`, again.name.endsWith("-1280x960.png"), () => again.name);
+  // (But for what the refused download brought: the 404, the loader's
+  // lines and its abort in the worker, and the page's own line.)
+  noProblems(`${where}: saving at a size`, problems.filter((p) => !/tessal2-dense|could not be computed|wasm streaming compile failed|falling back to ArrayBuffer|failed to asynchronously prepare wasm|Aborted\(/.test(p)));
+  await page.close();
 }
 
 // What a person does with a picture: a link to it, c in words, the
@@ -1222,11 +1357,13 @@ const runs = [
   ["Chromium on a slow connection", () => launch("chromium"), slowLoad],
   ["Chromium at device pixel ratios 1.5, 2 and 3", () => launch("chromium"), crisp],
   ["Chromium: the map of c", () => launch("chromium"), (b) => mapOfC(b, "Chromium")],
+  ["Chromium: saving at a size", () => launch("chromium"), (b) => savesAtASize(b, "Chromium")],
 ];
 if (firefox) {
   runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
   runs.push(["Firefox: the page as a product", () => launch("firefox"), (b) => product(b, "Firefox")]);
   runs.push(["Firefox: the map of c", () => launch("firefox"), (b) => mapOfC(b, "Firefox")]);
+  runs.push(["Firefox: saving at a size", () => launch("firefox"), (b) => savesAtASize(b, "Firefox")]);
 }
 if (!firefox) skip("Firefox: none given");
 

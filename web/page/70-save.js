@@ -1,12 +1,60 @@
-// Save picture.
+// Save picture, at the window's size or larger.
 // A part of the page's script: script/build-web joins web/page/ into index.html in name order.
+
+const saveButton = document.getElementById("save");
+const saveSize = document.getElementById("save-size");
+const saveCancel = document.getElementById("save-cancel");
+const saveProgress = document.getElementById("save-progress");
+const saveStatus = document.getElementById("save-status");
+
+function download(blob, name) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  yields.later(function () { URL.revokeObjectURL(link.href); }, 10000);
+}
+function pictureName([x, y], scale) {
+  return `tessal2-x${x}-y${y}${scale === 1 ? "" : `-${640 * scale}x${480 * scale}`}.png`;
+}
+
+// A canvas of that size that this browser really holds: beyond its limits
+// (a phone's, often 16.7 million pixels) a canvas stays blank.
+function sheetOf(width, height) {
+  const sheet = document.createElement("canvas");
+  sheet.width = width;
+  sheet.height = height;
+  const context = sheet.getContext("2d", { willReadFrequently: true });
+  if (!context) return null;
+  context.fillStyle = "#fff";
+  context.fillRect(width - 1, height - 1, 1, 1);
+  if (context.getImageData(width - 1, height - 1, 1, 1).data[3] !== 255) return null;
+  return { sheet, context };
+}
+// Only the sizes the canvas can hold are offered, tried once the first
+// picture is shown (a moment's allocation of up to 79 MB).
+function offerSizes() {
+  for (const option of [...saveSize.options].reverse()) {
+    const scale = Number(option.value);
+    if (scale === 1) continue;
+    const held = sheetOf(640 * scale, 480 * scale);
+    if (held) {
+      held.sheet.width = held.sheet.height = 0;  // its memory back
+      break;  // the smaller ones fit too
+    }
+    option.remove();
+  }
+  saveSize.dataset.offered = "yes";
+}
+
+function offerSizesOnceShown() {
+  if (!yields.complete()) return void yields.later(offerSizesOnceShown, 50);
+  offerSizes();
+}
 
 // The picture as the program holds it, once complete for the pointer's
 // last position, as a PNG of its exact pixels.
-const saveButton = document.getElementById("save");
-saveButton.addEventListener("click", function () {
-  if (!running) return;
-  saveButton.disabled = true;
+function saveShown(done) {
   (function whenComplete() {
     if (!yields.complete()) return void yields.later(whenComplete, 50);
     const bytes = Module.HEAPU8.subarray(Module._tessal2_pixels(),
@@ -22,14 +70,89 @@ saveButton.addEventListener("click", function () {
     sheet.width = canvas.width;
     sheet.height = canvas.height;
     sheet.getContext("2d").putImageData(image, 0, 0);
-    const name = `tessal2-x${at[0]}-y${at[1]}.png`;
+    const name = pictureName(at, 1);
     sheet.toBlob(function (blob) {
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      link.click();
-      yields.later(function () { URL.revokeObjectURL(link.href); }, 10000);
-      saveButton.disabled = false;
+      download(blob, name);
+      done();
     }, "image/png");
   })();
+}
+
+// A picture larger than the window: the window's plane sampled `scale`
+// times finer, computed in a worker by the dense module (fetched the first
+// time), band by band into a canvas, then encoded by the browser.
+let saving = null;  // the save in progress: { worker, cancelled }
+function saveDense(scale, done) {
+  const place = at.slice();
+  const width = 640 * scale, height = 480 * scale;
+  const held = sheetOf(width, height);
+  if (!held) return void done(`This browser cannot hold a picture of ${width} × ${height}.`);
+  const module = window.tessal2Module.replace("tessal2", "tessal2-dense");
+  const worker = new Worker(`tessal2-dense-worker.js?module=${module}`);
+  const job = { worker, cancelled: false };
+  saving = job;
+  const failed = function (why) {
+    if (job.cancelled) return;  // said already (an abort is also an error)
+    job.cancelled = true;
+    worker.terminate();
+    held.sheet.width = held.sheet.height = 0;
+    console.error(`The picture could not be computed: ${why}`);
+    done("The picture could not be computed: its files did not download from this site. " +
+      "Check the connection and try again.");
+  };
+  worker.onerror = function (event) {
+    event.preventDefault();
+    failed(event.message || "the worker did not start");
+  };
+  worker.onmessage = function ({ data }) {
+    if (job.cancelled) return;
+    if (data.failed) return void failed(data.failed);
+    if (data.band) {
+      held.context.putImageData(new ImageData(new Uint8ClampedArray(data.band), data.width, data.rows),
+        0, data.top);
+      saveProgress.value = (data.top + data.rows) / data.height;
+      return;
+    }
+    worker.terminate();
+    saveStatus.textContent = `Encoding the picture of ${width} × ${height} as PNG`;
+    held.sheet.toBlob(function (blob) {
+      held.sheet.width = held.sheet.height = 0;
+      if (job.cancelled) return;
+      if (!blob) return void done(`This browser could not encode a picture of ${width} × ${height}.`);
+      download(blob, pictureName(place, scale));
+      done(`Saved ${pictureName(place, scale)}`);
+    }, "image/png");
+  };
+  worker.postMessage({ x: place[0], y: place[1], scale });
+}
+
+function endSave(said = "") {
+  const hadFocus = document.activeElement === saveCancel;
+  saving = null;
+  saveButton.disabled = false;
+  saveSize.disabled = false;
+  saveCancel.hidden = true;
+  saveProgress.hidden = true;
+  saveStatus.textContent = said;
+  if (hadFocus) saveButton.focus();
+}
+saveButton.addEventListener("click", function () {
+  if (!running || saving) return;
+  const scale = Number(saveSize.value);
+  saveButton.disabled = true;
+  if (scale === 1) return void saveShown(() => { saveButton.disabled = false; });
+  const hadFocus = document.activeElement === saveButton;
+  saveSize.disabled = true;
+  saveCancel.hidden = false;
+  saveProgress.hidden = false;
+  saveProgress.value = 0;
+  saveStatus.textContent = `Computing the picture of ${640 * scale} × ${480 * scale}`;
+  if (hadFocus) saveCancel.focus();  // the disabled button would drop it
+  saveDense(scale, endSave);
+});
+saveCancel.addEventListener("click", function () {
+  if (!saving) return;
+  saving.cancelled = true;
+  saving.worker.terminate();
+  endSave("Saving cancelled");
 });

@@ -78,6 +78,7 @@ var Module = {
     progress.replaceChildren();
     loading.textContent = "The viewer is ready";
     drawMapOnceShown();
+    offerSizesOnceShown();
     document.querySelector('link[rel="icon"]').href = "tessal2.png";
     Module._tessal2_pointer(at[0], at[1]);
   }],
