@@ -173,7 +173,7 @@ async function viewer(page, { room = true } = {}) {
   if (room) await page.addStyleTag({ content: "body { padding: 500px 0 0 700px !important; }" });
   const box = await (await page.$("#canvas")).boundingBox();
   async function shown() {
-    const png = PNG.sync.read(Buffer.from(await page.screenshot({
+    const png = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false,
       clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" })));
     return rgbHash(png);
   }
@@ -194,7 +194,7 @@ async function viewer(page, { room = true } = {}) {
 // kept computing the same picture, as a pointer that keeps moving on one
 // pixel would.
 async function busyYieldsPerSecond(page, ms = 3000) {
-  await page.evaluate(() => { window.tessal2Busy = setInterval(() => yields.stir(), 5); });
+  await page.evaluate(() => { window.tessal2Busy = setInterval(() => window.tessal2Stir(), 5); });
   const rate = await yieldsPerSecond(page, ms);
   await page.evaluate(() => clearInterval(window.tessal2Busy));
   return rate;
@@ -223,7 +223,7 @@ async function desktopChromium(browser) {
   check("the canvas is 640 x 480 at 1:1", first.width === 640 && first.height === 480,
     `${first.width} x ${first.height}`);
   const label = await page.$eval("#canvas", (c) => [c.getAttribute("role"), c.getAttribute("aria-label")]);
-  check("the canvas is an image with a label", label[0] === "img" && /Julia set/.test(label[1] || ""));
+  check("the canvas is a control with a label", label[0] === "application" && /Julia set/.test(label[1] || ""));
   check("the page's icon is served", requests.some((r) => r.url === "/tessal2.png" && r.status === 200));
   const v = await viewer(page);
 
@@ -233,7 +233,7 @@ async function desktopChromium(browser) {
     await v.waitForPinned(192, 265));
   const firstColours = new Set();
   {
-    const png = PNG.sync.read(Buffer.from(await page.screenshot({
+    const png = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false,
       clip: { x: v.box.x, y: v.box.y, width: 640, height: 480 }, type: "png" })));
     for (let i = 0; i < png.data.length; i += 4)
       firstColours.add((png.data[i] << 16) | (png.data[i + 1] << 8) | png.data[i + 2]);
@@ -321,7 +321,7 @@ async function desktopChromium(browser) {
   await other.bringToFront();
   await sleep(500);
   if (await page.evaluate(() => document.hidden)) {
-    await page.evaluate(() => yields.stir());  // as input would: the picture is computed again
+    await page.evaluate(() => window.tessal2Stir());  // as input would: the picture is computed again
     const hidden = await yieldsPerSecond(page, 2000);
     // Shown again, the page computes its picture once more, then rests.
     const before = await page.evaluate(() => window.tessal2Yields);
@@ -460,7 +460,7 @@ async function phone(browser) {
     // Still a touch screen: turning touch off and on again loses the touches.
     await page.setViewport({ ...desktop, hasTouch: true, isMobile: true });
     const box = await (await page.$("#canvas")).boundingBox();
-    const read = async () => rgbHash(PNG.sync.read(Buffer.from(await page.screenshot({
+    const read = async () => rgbHash(PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false,
       clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" }))));
     let hash = await read();
     for (let i = 0; i < 50; ++i) {
@@ -645,7 +645,7 @@ async function worldChanges(browser) {
   const waitFor = async (x, y, seconds = 30) => {
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end) {
-      const png = PNG.sync.read(Buffer.from(await page.screenshot({
+      const png = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false,
         clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" })));
       if (rgbHash(png) === pinned.get(`${x},${y}`)) return true;
       await sleep(100);
@@ -835,25 +835,30 @@ async function product(browser, where) {
   const structure = await page.evaluate(() => [document.querySelector("main h1")?.textContent,
     !!document.querySelector("main #canvas"), document.getElementById("canvas").getAttribute("role"),
     document.getElementById("c-spoken").getAttribute("aria-live")]);
-  check(`${where}: a heading with the name, the content in a main landmark, the canvas an image, ` +
-    "c told politely", structure.join() === "Tessal 2,true,img,polite", () => structure.join());
+  check(`${where}: a heading with the name, the content in a main landmark, the canvas a control, ` +
+    "c told politely", structure.join() === "Tessal 2,true,application,polite", () => structure.join());
   // Tab reaches the canvas, with a focus ring; the arrows move the pixel by
   // one, Shift + arrow by 8.
   await page.evaluate((x, y) => { location.hash = `#x=${x}&y=${y}`; }, qx - 1, qy - 8);
-  // Tab follows the order on screen: the picture, then "Save picture".
+  // Tab follows the order on screen: the picture, the map, "Save picture".
   const active = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
   await page.keyboard.press("Tab");
   const firstTab = await active();
   await page.keyboard.press("Tab");
   const secondTab = await active();
+  await page.keyboard.press("Tab");
+  const thirdTab = await active();
   await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  const mapRing = await page.$eval("#map", (e) => getComputedStyle(e).outlineStyle);
   await page.keyboard.press("Tab");
   await page.keyboard.up("Shift");
   const focused = (await active()) === "canvas";
   const ring = await page.$eval("#canvas", (e) => getComputedStyle(e).outlineStyle);
-  check(`${where}: Tab reaches the canvas first, then "Save picture", as on screen, with a visible focus ring`,
-    firstTab === "canvas" && secondTab === "save" && focused && ring !== "none",
-    () => `Tab: ${firstTab}, then ${secondTab}; back on the canvas ${focused}, outline ${ring}`);
+  check(`${where}: Tab reaches the canvas first, then the map and "Save picture", as on screen, with visible focus rings`,
+    firstTab === "canvas" && secondTab === "map" && thirdTab === "save" && focused && ring !== "none" &&
+    mapRing !== "none",
+    () => `Tab: ${firstTab}, ${secondTab}, ${thirdTab}; back on the canvas ${focused}, outlines ${ring}, ${mapRing}`);
   const entries = await page.evaluate(() => history.length);
   await page.keyboard.press("ArrowRight");
   await page.keyboard.down("Shift");
@@ -866,8 +871,8 @@ async function product(browser, where) {
   await sleep(1200);
   const [spoken, hash, after] = await page.evaluate(() =>
     [document.getElementById("c-spoken").textContent, location.hash, history.length]);
-  check(`${where}: the address carries the pixel, in place, and the live region tells c`,
-    hash === `#x=${qx}&y=${qy}` && after === entries && spoken === cWords(qx, qy),
+  check(`${where}: the address carries the pixel, the run of keys one history entry, and the live region tells c`,
+    hash === `#x=${qx}&y=${qy}` && after === entries + 1 && spoken === cWords(qx, qy),
     () => `${hash}, ${after} entries for ${entries}, told "${spoken}"`);
   // Saving: a 640 x 480 PNG of the program's own pixels, named after the pixel.
   const saved = await savedPicture(page);
@@ -1134,7 +1139,7 @@ async function crisp(browser) {
     });
     const box = await (await page.$("#canvas")).boundingBox();
     // One CSS pixel in from each edge: the page's background is no blend.
-    const png = PNG.sync.read(Buffer.from(await page.screenshot({ type: "png",
+    const png = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false, type: "png",
       clip: { x: box.x + 1, y: box.y + 1, width: box.width - 2, height: box.height - 2 } })));
     // Each screen pixel must have the colour of a canvas pixel it overlaps
     // (the one under its centre, or a neighbour where its centre is within
@@ -1206,7 +1211,7 @@ async function slowLoad(browser) {
         document.getElementById("loading").textContent]);
       if (/\d+ %/.test(words)) seen.add(words);
       if (told !== "" && told !== spoken[spoken.length - 1]) spoken.push(told);
-      const png = PNG.sync.read(Buffer.from(await page.screenshot({
+      const png = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false,
         clip: { x: box.x, y: box.y, width: 640, height: 480 }, type: "png" })));
       if (rgbHash(png) === pinned.get("192,265")) {
         first = Date.now() - started;

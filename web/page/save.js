@@ -1,5 +1,7 @@
-// Save picture, at the window's size or larger.
-// A part of the page's script: script/build-web joins web/page/ into index.html in name order.
+// Save picture, at the window's size or larger, of the chosen c.
+import { place } from "./place.js";
+import { viewer } from "./viewer.js";
+import { yields } from "./yields.js";
 
 const saveButton = document.getElementById("save");
 const saveSize = document.getElementById("save-size");
@@ -12,7 +14,7 @@ function download(blob, name) {
   link.href = URL.createObjectURL(blob);
   link.download = name;
   link.click();
-  yields.later(function () { URL.revokeObjectURL(link.href); }, 10000);
+  window.setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
 }
 function pictureName([x, y], scale) {
   return `tessal2-x${x}-y${y}${scale === 1 ? "" : `-${640 * scale}x${480 * scale}`}.png`;
@@ -47,19 +49,14 @@ function offerSizes() {
   saveSize.dataset.offered = "yes";
 }
 
-function offerSizesOnceShown() {
-  if (!yields.complete()) return void yields.later(offerSizesOnceShown, 50);
-  offerSizes();
-}
 
-// The picture as the program holds it, once complete for the pointer's
-// last position, as a PNG of its exact pixels.
+// The picture as the program holds it, once complete, as a PNG of its
+// exact pixels.  (The viewer shows the chosen c whenever nothing hovers
+// over the picture, as when Save is pressed.)
 function saveShown(done) {
-  (function whenComplete() {
-    if (!yields.complete()) return void yields.later(whenComplete, 50);
-    const bytes = Module.HEAPU8.subarray(Module._tessal2_pixels(),
-      Module._tessal2_pixels() + canvas.width * canvas.height * 4);
-    const image = new ImageData(canvas.width, canvas.height);
+  yields.whenComplete(function () {
+    const bytes = viewer.pixels();
+    const image = new ImageData(640, 480);
     for (let i = 0; i < bytes.length; i += 4) {  // blue, green, red, alpha
       image.data[i] = bytes[i + 2];
       image.data[i + 1] = bytes[i + 1];
@@ -67,15 +64,15 @@ function saveShown(done) {
       image.data[i + 3] = 255;
     }
     const sheet = document.createElement("canvas");
-    sheet.width = canvas.width;
-    sheet.height = canvas.height;
+    sheet.width = 640;
+    sheet.height = 480;
     sheet.getContext("2d").putImageData(image, 0, 0);
-    const name = pictureName(at, 1);
+    const name = pictureName(place.shown(), 1);
     sheet.toBlob(function (blob) {
       download(blob, name);
       done();
     }, "image/png");
-  })();
+  });
 }
 
 // A picture larger than the window: the window's plane sampled `scale`
@@ -83,7 +80,7 @@ function saveShown(done) {
 // time), band by band into a canvas, then encoded by the browser.
 let saving = null;  // the save in progress: { worker, cancelled }
 function saveDense(scale, done) {
-  const place = at.slice();
+  const pixel = place.chosen();
   const width = 640 * scale, height = 480 * scale;
   const held = sheetOf(width, height);
   if (!held) return void done(`This browser cannot hold a picture of ${width} × ${height}.`);
@@ -119,11 +116,11 @@ function saveDense(scale, done) {
       held.sheet.width = held.sheet.height = 0;
       if (job.cancelled) return;
       if (!blob) return void done(`This browser could not encode a picture of ${width} × ${height}.`);
-      download(blob, pictureName(place, scale));
-      done(`Saved ${pictureName(place, scale)}`);
+      download(blob, pictureName(pixel, scale));
+      done(`Saved ${pictureName(pixel, scale)}`);
     }, "image/png");
   };
-  worker.postMessage({ x: place[0], y: place[1], scale });
+  worker.postMessage({ x: pixel[0], y: pixel[1], scale });
 }
 
 function endSave(said = "") {
@@ -137,10 +134,12 @@ function endSave(said = "") {
   if (hadFocus) saveButton.focus();
 }
 saveButton.addEventListener("click", function () {
-  if (!running || saving) return;
+  if (!viewer.running || saving) return;
   const scale = Number(saveSize.value);
   saveButton.disabled = true;
-  if (scale === 1) return void saveShown(() => { saveButton.disabled = false; });
+  const [x, y] = place.shown(), [cx, cy] = place.chosen();
+  // The picture on screen where it is the chosen c's; else computed apart.
+  if (scale === 1 && x === cx && y === cy) return void saveShown(() => { saveButton.disabled = false; });
   const hadFocus = document.activeElement === saveButton;
   saveSize.disabled = true;
   saveCancel.hidden = false;
@@ -156,3 +155,12 @@ saveCancel.addEventListener("click", function () {
   saving.worker.terminate();
   endSave("Saving cancelled");
 });
+
+// Save waits for the viewer's first picture, and says so.
+export function offerSave() {
+  yields.whenComplete(function () {
+    offerSizes();
+    saveButton.disabled = false;
+    saveStatus.textContent = "";
+  });
+}

@@ -1,11 +1,20 @@
-// Messages: failures, downloads, builds that differ, a lost GPU context.
-// A part of the page's script: script/build-web joins web/page/ into index.html in name order.
+// Messages over the picture: failures, downloads, builds that differ, a
+// lost GPU context.
+import { viewer } from "./viewer.js";
+import { yields } from "./yields.js";
+
+const canvas = document.getElementById("canvas");
+const errorLine = document.getElementById("error");
+export const progress = document.getElementById("progress");
+export const loading = document.getElementById("loading");  // for screen readers
+// A message is on the page already.
+export const saidAlready = () => errorLine.hasChildNodes();
 
 // A message over the picture: plain words, the program's own line if it
 // wrote one, and a button to reload where that is the way out.
-function show(text, { line = null, reload = false } = {}) {
+function tell(text, { line = null, reload = false } = {}) {
   progress.replaceChildren();
-  document.getElementById("loading").replaceChildren();  // the alert says it
+  loading.replaceChildren();  // the alert says it
   errorLine.replaceChildren(text);
   if (line !== null) {
     const code = document.createElement("code");
@@ -27,10 +36,10 @@ function webGlOffered() {
   const probe = document.createElement("canvas");
   return !!(probe.getContext("webgl2") || probe.getContext("webgl"));
 }
-function fail(line) {
-  running = false;  // the viewer has ended
+export function fail(line) {
+  viewer.stop();  // the viewer has ended
   console.error(line);
-  show(webGlOffered()
+  tell(webGlOffered()
     ? "The viewer stopped with this error:"
     : "This page draws with WebGL, and this browser offers none: it may be turned off in " +
       "the browser's settings, or not offered for this graphics card. The viewer stopped with " +
@@ -39,22 +48,22 @@ function fail(line) {
 // A file of the viewer that did not arrive.
 // The page's files from different builds, or any other failure before
 // the viewer runs: words and a reload, never a page stuck loading.
-class Mismatch extends Error {}
-function mismatched(why) {
+export class Mismatch extends Error {}
+export function mismatched(why) {
   console.error(`The viewer's files are of different versions: ${why}`);
-  show("The viewer's files are of different versions: the site may be half way through an " +
+  tell("The viewer's files are of different versions: the site may be half way through an " +
     "update, or a cache may hold an old copy of one. Reload the page; if this stays, clear " +
     "the browser's cache for this site.", { reload: true });
 }
-function notStarted(why) {
-  if (running || errorLine.hasChildNodes()) return;
+export function notStarted(why) {
+  if (viewer.running || errorLine.hasChildNodes()) return;
   console.error(`The viewer could not start: ${why}`);
-  show(`The viewer could not start: ${why}. Reloading the page may help.`, { reload: true });
+  tell(`The viewer could not start: ${why}. Reloading the page may help.`, { reload: true });
 }
 window.addEventListener("error", function (event) { notStarted(event.message); });
-function notLoaded(file, why = "") {
+export function notLoaded(file, why = "") {
   console.error(`The viewer could not be loaded: ${file} did not download ${why}`);
-  show(`The viewer could not be loaded: its file ${file} did not download from this site. ` +
+  tell(`The viewer could not be loaded: its file ${file} did not download from this site. ` +
     "Check the connection and reload the page. If the page's address does not end with a " +
     "slash (/), adding one may help.", { reload: true });
 }
@@ -67,10 +76,10 @@ let lostShown = false;
 canvas.addEventListener("webglcontextlost", function (event) {
   event.preventDefault();  // without it, the browser never gives it back
   yields.hold();
-  lostTimer = yields.later(function () {
+  lostTimer = window.setTimeout(function () {
     lostTimer = null;
     lostShown = true;
-    show("The graphics card's drawing context of this page was lost (after a GPU reset or a " +
+    tell("The graphics card's drawing context of this page was lost (after a GPU reset or a " +
       "driver update, or because the device needed its memory), and the browser has not " +
       "given it back. Reloading the page starts the viewer again.", { reload: true });
   }, 4000);
@@ -80,7 +89,7 @@ canvas.addEventListener("webglcontextrestored", function () {
   lostTimer = null;
   if (lostShown) errorLine.replaceChildren();
   lostShown = false;
-  if (running) Module._tessal2_context_restored();
+  viewer.contextRestored();
   yields.stir();
   yields.release();
 });

@@ -1,13 +1,18 @@
-// Loading the module, and the start.
-// A part of the page's script: script/build-web joins web/page/ into index.html in name order.
+// Loading the viewer's module, and the start.
+import { drawMapOnceShown } from "./map.js";
+import { Mismatch, fail, loading, mismatched, notLoaded, notStarted, progress, saidAlready }
+  from "./messages.js";
+import { place } from "./place.js";
+import { offerSave } from "./save.js";
+import { viewer } from "./viewer.js";
+import { yields } from "./yields.js";
 
 // Which module: chosen in the page's head (window.tessal2Module), which
-// also starts its two downloads there.
-
-// The module's two files, fetched here so that the page shows how much
-// has arrived and says which file did not.  Their sizes are written in by
-// script/build-web.
-const sizes = {/* sizes */};
+// also starts its two downloads there.  Its two files are fetched here so
+// that the page shows how much has arrived and says which file did not.
+// Their sizes are written in by script/build-web.
+const moduleName = window.tessal2Module;
+const sizes = TESSAL2_SIZES;
 const arrived = {};
 function fetched(file) {
   arrived[file] = 0;
@@ -28,9 +33,9 @@ function fetched(file) {
         }
         parts.push(value);
         arrived[file] += value.length;
-        const total = sizes[window.tessal2Module + ".js"] + sizes[window.tessal2Module + ".wasm"];
+        const total = sizes[moduleName + ".js"] + sizes[moduleName + ".wasm"];
         const share = Object.values(arrived).reduce((a, b) => a + b, 0) / total;
-        if (total > 0 && !errorLine.hasChildNodes()) {
+        if (total > 0 && !saidAlready()) {
           progress.textContent = `Loading the viewer: ${Math.min(99, Math.floor(share * 100))} %`;
         }
         return next();
@@ -42,17 +47,17 @@ function fetched(file) {
     throw error;
   });
 }
-const wasmFile = window.tessal2Module + ".wasm";
+const wasmFile = moduleName + ".wasm";
 const wasmArrives = fetched(wasmFile);
 wasmArrives.catch(function () {});  // said already; the loader may not ask for it yet
 progress.textContent = "Loading the viewer";
 // Told to screen readers once at the start and once at the end, not at
 // every percent of the progress shown.
-const loading = document.getElementById("loading");
 loading.textContent = "Loading the viewer";
 
-var Module = {
-  canvas: canvas,
+// The module's settings: emscripten's loader reads them from its Module.
+const Module = {
+  canvas: document.getElementById("canvas"),
   // Standard output: the program writes only its error line there.
   print: function (text) {
     if (text.startsWith("Error in ")) fail(text);
@@ -67,32 +72,36 @@ var Module = {
       .then((bytes) => WebAssembly.instantiate(bytes, imports))
       .then(function (result) { receive(result.instance, result.module); },
         function (error) {
-          if (errorLine.hasChildNodes()) return;  // a failed download, said already
+          if (saidAlready()) return;  // a failed download, said already
           mismatched(`${wasmFile} does not fit its loader (${error.message})`);
         });
     return {};
   },
   // main has run up to its first yield: the window exists.
   postRun: [function () {
-    running = true;
+    viewer.start(Module);
     progress.replaceChildren();
     loading.textContent = "The viewer is ready";
     drawMapOnceShown();
-    offerSizesOnceShown();
+    offerSave();
     document.querySelector('link[rel="icon"]').href = "tessal2.png";
-    Module._tessal2_pointer(at[0], at[1]);
+    const [x, y] = place.shown();
+    viewer.pointer(x, y);
   }],
 };
-// A link that is refused gives way to the address of the picture shown.
-const start = linked();
-if (start) at = start;
-else if (location.hash.length > 1) history.replaceState(null, "", `#x=${at[0]}&y=${at[1]}`);
-say();
-placeMarker();
-const jsFile = window.tessal2Module + ".js";
+// The tests read the program's memory through it.
+window.Module = Module;
+
+// The loader runs in a scope of its own in which setTimeout is the
+// viewer's yield (yields.js) and Module the settings above: every other
+// timer of the page stays the browser's.
+const jsFile = moduleName + ".js";
 fetched(jsFile).then(function (blob) {
+  window.tessal2Loader = { setTimeout: yields.viewerTimer, Module };
   const script = document.createElement("script");
-  script.src = URL.createObjectURL(blob);
+  script.src = URL.createObjectURL(new Blob([
+    "(function (setTimeout, Module) {\n", blob,
+    "\n})(tessal2Loader.setTimeout, tessal2Loader.Module);\n"], { type: "text/javascript" }));
   script.onerror = function () { notLoaded(jsFile); };
   document.body.append(script);
 }, function () {});

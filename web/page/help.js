@@ -1,0 +1,22 @@
+// The help's words for the device at hand: no keys on a touch screen, and
+// the map "below" or "beside" the picture as the layout puts it.
+const help = document.getElementById("help");
+const stage = document.getElementById("stage");
+const mapStage = document.getElementById("map-stage");
+const touchOnly = matchMedia("(hover: none) and (pointer: coarse)");
+
+function write() {
+  const where = mapStage.getBoundingClientRect().top >= stage.getBoundingClientRect().bottom - 1
+    ? "below" : "beside";
+  help.textContent = touchOnly.matches
+    ? "The Julia set of z² + c for the c under your finger: it keeps the c where the finger " +
+      `lifts. On the map of c ${where} it (black where c's Julia set is connected), a finger ` +
+      "picks c too. The address links to the picture kept."
+    : "The Julia set of z² + c for the c under the pointer; a click keeps it. With the picture " +
+      "focused (Tab), the arrow keys move c by a pixel, with Shift by 8. On the map of c " +
+      `${where} it (black where c's Julia set is connected), a press picks c, and with the map ` +
+      "focused the arrow keys move c by a pixel of the map. The address links to the picture kept.";
+}
+write();
+window.addEventListener("resize", write);
+touchOnly.addEventListener("change", write);

@@ -1,0 +1,81 @@
+// The pointer, fingers and keys on the picture.
+import { choose, place, show, showChosen } from "./place.js";
+
+// Reported to the viewer as the canvas pixel under them, whatever the
+// canvas's CSS size.  SDL's own handlers are kept from these events: their
+// conversion of a scaled position, and of a touch, lands a pixel off on
+// some rows.
+const canvas = document.getElementById("canvas");
+function pixelOf(event) {
+  const box = canvas.getBoundingClientRect();
+  return [Math.floor((event.clientX - box.left) * canvas.width / box.width),
+    Math.floor((event.clientY - box.top) * canvas.height / box.height)];
+}
+// A mouse or a pen over the picture shows the c under it; leaving it with
+// no button held shows the chosen c again.  A press captures the pointer,
+// so that a drag goes on beyond the canvas as on the desktop, and its
+// release chooses.  A finger shows the c under it and chooses where it
+// lifts; other fingers are ignored until every finger has lifted, so that
+// c does not jump between them.
+const fingers = new Set();
+let leader = null;
+canvas.addEventListener("pointerdown", function (event) {
+  if (event.pointerType === "touch") {
+    fingers.add(event.pointerId);
+    if (leader === null) leader = event.pointerId;
+    if (event.pointerId !== leader) return;
+  } else if (event.button > 0) return;  // the other buttons do nothing here
+  canvas.setPointerCapture(event.pointerId);
+  show(...pixelOf(event));
+});
+canvas.addEventListener("pointermove", function (event) {
+  if (event.pointerType === "touch" ? event.pointerId === leader : fingers.size === 0) {
+    show(...pixelOf(event));
+  }
+});
+canvas.addEventListener("pointerup", function (event) {
+  if (event.pointerType !== "touch" && canvas.hasPointerCapture(event.pointerId)) {
+    choose(...pixelOf(event));
+  }
+});
+// (Chromium also sends a leave, with no related target, to a pointer that
+// rests over the canvas while nothing moves: only a position outside it
+// counts.)
+canvas.addEventListener("pointerleave", function (event) {
+  if (event.pointerType === "touch" || event.buttons !== 0) return;
+  const [x, y] = pixelOf(event);
+  if (x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) showChosen();
+});
+// A finger may lift anywhere, off the canvas too.
+for (const type of ["pointerup", "pointercancel"]) {
+  window.addEventListener(type, function (event) {
+    if (event.pointerType !== "touch") return;
+    if (event.pointerId === leader) {
+      if (type === "pointerup") choose(...pixelOf(event));
+      else showChosen();  // the browser took the touch
+    }
+    fingers.delete(event.pointerId);
+    if (fingers.size === 0) leader = null;
+  }, true);
+}
+// Keys on the focused canvas: the arrows move the pixel by one, with
+// Shift by a cell of 8; no other key does anything there but what it does
+// on any page (Tab moves on).  SDL, which would take Tab, sees none.
+const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+window.addEventListener("keydown", function (event) {
+  if (event.target !== canvas) return;
+  event.stopPropagation();
+  const step = steps[event.key];
+  if (!step || event.altKey || event.ctrlKey || event.metaKey) return;
+  event.preventDefault();  // the arrows do not scroll the page from here
+  const by = event.shiftKey ? 8 : 1;
+  const [x, y] = place.shown();  // from the picture on screen
+  const inside = (v, size) => Math.min(size - 1, Math.max(0, v));
+  choose(inside(x + step[0] * by, canvas.width), inside(y + step[1] * by, canvas.height), "keys");
+}, true);
+for (const type of ["keyup", "keypress", "mousemove", "touchstart", "touchmove", "touchend",
+  "touchcancel"]) {
+  window.addEventListener(type, function (event) {
+    if (event.target === canvas) event.stopPropagation();
+  }, true);
+}

@@ -1,0 +1,87 @@
+// The map of c: the Mandelbrot set over the plane of c, a marker at the c
+// shown, and a press, a finger or the keys on it choosing c.
+import { choose, place, show, showChosen } from "./place.js";
+import { viewer } from "./viewer.js";
+import { yields } from "./yields.js";
+
+// Map pixel (u, v) stands for the c of canvas pixel (2u, 2v).  The program
+// computes it, a few rows between passes once the first picture is
+// complete, so that neither the first picture nor the passes wait for it.
+const mapCanvas = document.getElementById("map");
+const mapMarker = document.getElementById("map-marker");
+const { width, height } = mapCanvas;
+
+function placeMarker([x, y]) {
+  const u = Math.floor(x / 2), v = Math.floor(y / 2);
+  mapMarker.hidden = !(u >= 0 && u < width && v >= 0 && v < height);
+  mapMarker.style.left = `${((u + 0.5) * 100) / width}%`;
+  mapMarker.style.top = `${((v + 0.5) * 100) / height}%`;
+}
+placeMarker(place.shown());
+place.whenShown(placeMarker);
+
+// Until its rows come, the map is grey stripes: not yet computed, never the
+// black that means c's Julia set is connected.
+{
+  const context = mapCanvas.getContext("2d");
+  context.fillStyle = "#3c3c3c";
+  context.fillRect(0, 0, width, height);
+  context.fillStyle = "#585858";
+  for (let k = -height; k < width; k += 12) {
+    context.beginPath();
+    context.moveTo(k, height);
+    context.lineTo(k + height, 0);
+    context.lineTo(k + height + 6, 0);
+    context.lineTo(k + 6, height);
+    context.fill();
+  }
+}
+let rows = 0;
+let started = 0;
+function drawRows() {
+  if (!viewer.running) return;
+  if (rows === 0) started = performance.now();
+  const count = Math.min(12, height - rows);
+  const image = new ImageData(width, count);
+  for (let k = 0; k < count; ++k) image.data.set(viewer.mapRow(rows + k), k * width * 4);
+  mapCanvas.getContext("2d").putImageData(image, 0, rows);
+  rows += count;
+  mapCanvas.dataset.rows = rows;
+  if (rows < height) window.setTimeout(drawRows, 4);
+  else mapCanvas.dataset.ms = (performance.now() - started).toFixed(1);
+}
+export function drawMapOnceShown() { yields.whenComplete(drawRows); }
+
+// A press, a pen or a finger shows the c under it, a drag goes on beyond
+// the map as on the picture, and the release chooses.
+function pixelOf(event) {
+  const box = mapCanvas.getBoundingClientRect();
+  return [2 * Math.floor((event.clientX - box.left) * width / box.width),
+    2 * Math.floor((event.clientY - box.top) * height / box.height)];
+}
+mapCanvas.addEventListener("pointerdown", function (event) {
+  if (!event.isPrimary || event.button > 0) return;
+  mapCanvas.setPointerCapture(event.pointerId);
+  show(...pixelOf(event));
+});
+mapCanvas.addEventListener("pointermove", function (event) {
+  if (event.isPrimary && mapCanvas.hasPointerCapture(event.pointerId)) show(...pixelOf(event));
+});
+mapCanvas.addEventListener("pointerup", function (event) {
+  if (event.isPrimary && mapCanvas.hasPointerCapture(event.pointerId)) choose(...pixelOf(event));
+});
+mapCanvas.addEventListener("pointercancel", showChosen);
+
+// Keys on the focused map: the arrows move c by one map pixel (two canvas
+// pixels), with Shift by 8.
+const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+mapCanvas.addEventListener("keydown", function (event) {
+  const step = steps[event.key];
+  if (!step || event.altKey || event.ctrlKey || event.metaKey) return;
+  event.preventDefault();
+  const by = event.shiftKey ? 8 : 1;
+  const [x, y] = place.shown();
+  const inside = (v, size) => Math.min(size - 1, Math.max(0, v));
+  choose(2 * inside(Math.floor(x / 2) + step[0] * by, width),
+    2 * inside(Math.floor(y / 2) + step[1] * by, height), "map keys");
+});

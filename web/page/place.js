@@ -1,0 +1,91 @@
+// The pixel that picks c: the one shown (under the pointer, a preview) and
+// the one chosen (by a click, a tap, the map, a key, a link), which the
+// address, the history and Save keep.
+import { viewer } from "./viewer.js";
+import { yields } from "./yields.js";
+
+// Without a link, a picture worth seeing first: c = -0.8 + 0.15625i.
+export const firstPlace = [192, 265];
+
+// The pixel of an address (#x=X&y=Y), or null for none or a malformed one.
+export function linked(hash = location.hash) {
+  const fields = new URLSearchParams(hash.slice(1));
+  const x = fields.get("x"), y = fields.get("y");
+  const whole = (v) => v !== null && /^-?[0-9]{1,10}$/.test(v) &&
+    Math.abs(Number(v)) <= 2147483647;
+  return whole(x) && whole(y) ? [Number(x), Number(y)] : null;
+}
+const address = ([x, y]) => `#x=${x}&y=${y}`;
+
+let shown = firstPlace.slice();
+let chosen = firstPlace.slice();
+const listeners = [];
+export const place = {
+  shown: () => shown.slice(),
+  chosen: () => chosen.slice(),
+  // f(pixel) whenever the picture shown changes.
+  whenShown(f) { listeners.push(f); },
+};
+
+// The picture of (x, y), until something else is shown or chosen.
+export function show(x, y) {
+  if (x === shown[0] && y === shown[1]) return;
+  shown = [x, y];
+  viewer.pointer(x, y);
+  yields.stir();
+  for (const f of listeners) f(shown.slice());
+}
+// Back to the chosen picture (the pointer left the canvas).
+export function showChosen() { show(chosen[0], chosen[1]); }
+
+// History: each choice is an entry, but a run of keys (steps less than a
+// second apart) is one, its last pixel written a few times a second at most.
+let run = null;  // { name, last: time, later: timer or null }
+function endRun() {
+  if (run && run.later !== null) {
+    clearTimeout(run.later);
+    history.replaceState(null, "", address(chosen));
+  }
+  run = null;
+}
+// `how`: "entry" (a click, a tap, a place on the map), "none" (the address
+// already says it: a link, Back, Forward), or a run's name.
+export function choose(x, y, how = "entry") {
+  const now = performance.now();
+  const goesOn = run !== null && run.name === how && now - run.last < 1000;
+  if (!goesOn) endRun();  // its last pixel into its own entry
+  const changed = x !== chosen[0] || y !== chosen[1];
+  chosen = [x, y];
+  show(x, y);
+  if (how === "none") return;
+  if (goesOn) {
+    run.last = now;
+    if (run.later === null) {
+      run.later = window.setTimeout(function () {
+        run.later = null;
+        history.replaceState(null, "", address(chosen));
+      }, 250);
+    }
+    return;
+  }
+  if (how !== "entry" && changed) run = { name: how, last: now, later: null };
+  if (changed) history.pushState(null, "", address(chosen));
+}
+
+// The opening picture: the address's, or the first place; a link that is
+// refused gives way to the address of the picture shown.
+{
+  const start = linked();
+  if (start) chosen = shown = start;
+  else if (location.hash.length > 1) history.replaceState(null, "", address(chosen));
+}
+// A place link, Back and Forward: the address's pixel, chosen.  The entry
+// without an address is the opening picture's.
+function followAddress() {
+  const target = linked();
+  if (target) return void choose(target[0], target[1], "none");
+  if (location.hash.length > 1) return void history.replaceState(null, "", address(chosen));  // refused
+  choose(firstPlace[0], firstPlace[1], "none");
+}
+window.addEventListener("hashchange", followAddress);
+window.addEventListener("popstate", followAddress);
