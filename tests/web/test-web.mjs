@@ -708,6 +708,289 @@ async function savedPicture(page, size = "1") {
   }), size);
 }
 
+// As people use the page with a mouse and the keyboard: hovering looks, a
+// click chooses; leaving the picture for Save saves the chosen picture;
+// Back and Forward walk the choices to the opening picture; the map's keys;
+// the controls' roles and names for screen readers.
+async function asPeopleUseIt(browser, where) {
+  const { page, problems } = await open(browser);
+  let v = await viewer(page);
+  await v.waitForPinned(192, 265, 60);
+  const state = () => page.evaluate(() => [location.hash, history.length,
+    document.getElementById("c").textContent]);
+  const [, opening] = await state();
+  await v.move(300, 359);
+  const hovered = await v.waitForPinned(300, 359);
+  let [hash, entries, said] = await state();
+  check(`${where}: hovering shows the picture and c under the pointer, and keeps the address and history`,
+    hovered && hash === "" && entries === opening && said === cWords(300, 359),
+    () => `${hovered}, "${hash}", ${entries} entries for ${opening}, "${said}"`);
+  await page.mouse.down();
+  await page.mouse.up();
+  await sleep(300);
+  [hash, entries] = await state();
+  check(`${where}: a click chooses: the address and one history entry`,
+    hash === "#x=300&y=359" && entries === opening + 1, () => `"${hash}", ${entries} entries`);
+  // On to another picture, then to Save as a hand goes, in ten steps.
+  const [ox, oy] = inside[1];
+  await v.move(ox, oy);
+  await v.waitForPinned(ox, oy);
+  const save = await (await page.$("#save")).boundingBox();
+  await page.mouse.move(save.x + save.width / 2, save.y + save.height / 2, { steps: 10 });
+  const back = await v.waitForPinned(300, 359);
+  [hash, entries, said] = await state();
+  const marker = await page.$eval("#map-marker", (e) => [parseFloat(e.style.left), parseFloat(e.style.top)]);
+  check(`${where}: leaving the picture for Save shows the chosen picture again, its c and its marker`,
+    back && hash === "#x=300&y=359" && said === cWords(300, 359) &&
+    Math.abs(marker[0] - (150.5 * 100) / 320) < 1e-3 && Math.abs(marker[1] - (179.5 * 100) / 240) < 1e-3,
+    () => `${back}, "${hash}", "${said}", marker at ${marker.join()} %`);
+  const saved = await savedPicture(page);
+  const png = PNG.sync.read(Buffer.from(saved.data, "base64"));
+  check(`${where}: and Save saves the chosen picture exactly`,
+    saved.name === "tessal2-x300-y359.png" && rgbHash(png) === pinned.get("300,359"), () => saved.name);
+  // Places, then Back and Forward (the page as it is, the places in view).
+  await page.evaluate(() => document.querySelector("style:last-of-type").remove());
+  v = await viewer(page, { room: false });
+  const placeLink = async (label) => {
+    const link = await page.$(`xpath/.//a[starts-with(., "${label}")]`);
+    const box = await link.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.down();
+    await page.mouse.up();
+  };
+  await placeLink("The basilica");
+  const basilica = await v.waitForPinned(160, 240);
+  await placeLink("San Marco");
+  const sanMarco = await v.waitForPinned(200, 240);
+  const walk = [`places ${basilica} ${sanMarco}, ${(await state())[1]} entries for ${opening}`];
+  for (const [step, x, y] of [["back", 160, 240], ["back", 300, 359], ["back", 192, 265],
+    ["forward", 300, 359]]) {
+    await page.evaluate((s) => (s === "back" ? history.back() : history.forward()), step);
+    const exact = await v.waitForPinned(x, y, 30);
+    [hash, , said] = await state();
+    walk.push(`${step}: ${exact ? "exact" : "not exact"} ${hash || "(no address)"} ${said === cWords(x, y) ? "" : said}`);
+    if (!exact || said !== cWords(x, y)) break;
+  }
+  check(`${where}: places are history entries, and Back and Forward walk the choices to the opening picture`,
+    basilica && sanMarco && walk.length === 5 && walk.slice(1).every((w) => w.includes(": exact")),
+    () => walk.join("; "));
+  // The map's keys: a map pixel (two canvas pixels) a step, 8 with Shift;
+  // the run one history entry.
+  await page.evaluate(() => { location.hash = "#x=318&y=224"; });
+  await page.mouse.move(1, 1);
+  await page.focus("#map");
+  const beforeKeys = (await state())[1];
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Shift");
+  const keyed = await v.waitForPinned(320, 240, 30);
+  await sleep(600);
+  [hash, entries] = await state();
+  check(`${where}: on the focused map, Right then Shift + Down move c by one and eight map pixels, one history entry`,
+    keyed && hash === "#x=320&y=240" && entries === beforeKeys + 1, () => `${keyed}, "${hash}", ${entries} for ${beforeKeys}`);
+  // The controls as screen readers find them.
+  const roles = await page.evaluate(() => ["canvas", "map"].map((id) => {
+    const e = document.getElementById(id);
+    const described = document.getElementById(e.getAttribute("aria-describedby"))?.textContent || "";
+    return [e.getAttribute("role"), e.tabIndex, e.getAttribute("aria-label"), /arrow keys/.test(described)];
+  }));
+  check(`${where}: the picture and the map are focusable controls whose descriptions say what their keys do`,
+    roles.every(([role, tab, name, keys]) => role === "application" && tab === 0 && name && keys),
+    () => JSON.stringify(roles));
+  if (where === "Chromium") {
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const found = [];
+    (function walkTree(node) {
+      if (node.role === "application") found.push(`${node.name}|${node.description || ""}`);
+      for (const child of node.children || []) walkTree(child);
+    })(tree);
+    check(`${where}: in the accessibility tree, two applications, named and described with their keys`,
+      found.length === 2 && found.every((f) => /^[^|]+\|.*arrow keys/.test(f)), () => found.join("; "));
+  }
+  noProblems(`${where}: as people use it`, problems);
+  await page.close();
+}
+
+// With fingers, on a phone upright and on its side: every control and link
+// at least 44 x 44 CSS pixels; on its side, Save and the places within one
+// swipe that starts beside the picture; the help's words for a touch screen.
+async function fingers(browser) {
+  const { page, problems } = await open(browser, "", KnownDevices["Pixel 5"]);
+  await page.waitForFunction(() => !document.getElementById("save").disabled, { timeout: 60000 });
+  const small = await page.evaluate(() => [...document.querySelectorAll("a, button, select, input")]
+    .filter((e) => e.getClientRects().length > 0)
+    .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
+    .filter(([, b]) => b.width < 44 || b.height < 44)
+    .map(([name, b]) => `${name} ${b.width.toFixed(0)} x ${b.height.toFixed(0)}`));
+  check("on a phone, every control and link is at least 44 x 44 CSS pixels", small.length === 0,
+    () => small.join(", "));
+  const help = await page.$eval("#help", (e) => e.textContent);
+  check("on a phone, the help speaks of the finger and the map below, not of Tab or a click",
+    /finger/.test(help) && /below/.test(help) && !/Tab|click|beside/.test(help), () => help);
+  await page.emulate(KnownDevices["Pixel 5 landscape"]);
+  await sleep(500);
+  const sideHelp = await page.$eval("#help", (e) => e.textContent);
+  // One swipe up, slow (no fling), starting on the words beside the
+  // picture, at most a screen high: its length what Save and the places need.
+  const inViewNow = (id) => page.evaluate((id) => {
+    const b = document.getElementById(id).getBoundingClientRect();
+    return b.top >= 0 && b.bottom <= window.innerHeight + 0.5;
+  }, id);
+  const saveAtFirst = await inViewNow("save");
+  const needed = await page.evaluate(() =>
+    Math.max(0, document.getElementById("places").getBoundingClientRect().bottom - window.innerHeight + 8));
+  const start = await page.evaluate(() => {
+    const x = document.getElementById("panel").getBoundingClientRect().left + 4;
+    const y = window.innerHeight - 8;
+    return [x, y, document.elementFromPoint(x, y)?.closest("canvas") === null];
+  });
+  const screen = KnownDevices["Pixel 5 landscape"].viewport.height;
+  // (The finger travels a little further: a touch moves some pixels before
+  // it scrolls.)
+  const travel = needed + 24;
+  if (needed > 0 && travel < start[1] && start[2]) {
+    await page.touchscreen.touchStart(start[0], start[1]);
+    for (let k = 1; k <= 20; ++k) {
+      await page.touchscreen.touchMove(start[0], start[1] - travel * (k / 20));
+      await sleep(20);
+    }
+    await sleep(300);  // held still before it lifts: no fling
+    await page.touchscreen.touchEnd();
+    await sleep(500);
+  }
+  const placesAfter = await inViewNow("places");
+  const scrolled = await page.evaluate(() => window.scrollY);
+  const saveAfter = await inViewNow("save");
+  check("on a phone on its side, Save is in view, and one swipe beside the picture brings every place into view",
+    travel < start[1] && start[2] && (saveAtFirst || saveAfter) && placesAfter && /beside/.test(sideHelp),
+    () => `a swipe of ${travel.toFixed(0)} px from ${start[1].toFixed(0)} in ${screen} (scrolled ` +
+      `${scrolled}): Save ${saveAtFirst}, ` +
+      `${saveAfter}, places ${placesAfter}; "${sideHelp}"`);
+  noProblems("with fingers", problems);
+  await page.close();
+}
+
+// A zero-delay timer of the page's, or of any other script, fires at rest:
+// only the viewer's own yield waits there.
+async function timersAtRest(browser) {
+  const { page, problems } = await open(browser);
+  const v = await viewer(page, { room: false });
+  await v.waitForPinned(192, 265, 60);
+  let last = -1;
+  for (let i = 0; i < 30; ++i) {  // at rest: no pass for a second
+    await sleep(1000);
+    const now = await page.evaluate(() => window.tessal2Yields);
+    if (now === last) break;
+    last = now;
+  }
+  const fired = await Promise.race([
+    page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve("fired"), 0))),
+    sleep(2000).then(() => "not within 2 s")]);
+  const still = await page.evaluate(() => window.tessal2Yields);
+  check("at rest, a zero-delay timer of another script fires, and the viewer still rests",
+    fired === "fired" && still === last, () => `${fired}, ${still - last} passes`);
+  noProblems("timers at rest", problems);
+  await page.close();
+}
+
+// While the module loads: Save disabled and saying why, the map striped
+// (not yet computed), never black.
+async function whileLoading(browser) {
+  const page = await browser.newPage();
+  await page.setRequestInterception(true);
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  page.on("request", (request) => {
+    if (request.url().split("?")[0].endsWith(".wasm")) held.then(() => request.continue());
+    else request.continue();
+  });
+  await page.goto(url);
+  await sleep(500);
+  const loading = await page.evaluate(() => {
+    const map = document.getElementById("map");
+    const data = map.getContext("2d").getImageData(0, 0, map.width, map.height).data;
+    let black = 0;
+    for (let i = 0; i < data.length; i += 4) black += data[i] + data[i + 1] + data[i + 2] === 0;
+    return [document.getElementById("save").disabled, document.getElementById("save-status").textContent, black];
+  });
+  check("while the viewer loads, Save is disabled and says why, and no pixel of the map is black",
+    loading[0] === true && /once the first picture/.test(loading[1]) && loading[2] === 0, () => loading.join());
+  release();
+  await page.waitForFunction(() => !document.getElementById("save").disabled, { timeout: 60000 })
+    .catch(() => {});
+  await page.waitForFunction(() => document.getElementById("map").dataset.rows === "240",
+    { timeout: 60000 }).catch(() => {});
+  const ready = await page.evaluate(() => {
+    const map = document.getElementById("map");
+    const data = map.getContext("2d").getImageData(0, 0, map.width, map.height).data;
+    let black = 0;
+    for (let i = 0; i < data.length; i += 4) black += data[i] + data[i + 1] + data[i + 2] === 0;
+    return [document.getElementById("save").disabled, document.getElementById("save-status").textContent, black];
+  });
+  check("once the first picture is complete, Save is enabled, and the finished map is black inside the set",
+    ready[0] === false && ready[1] === "" && ready[2] > 1000, () => ready.join());
+  await page.close();
+}
+
+// Each canvas pixel a whole block of screen pixels at the common scalings
+// of a 1280 x 800 window; and where the space is smaller than the natural
+// size, a whole multiple only where it costs at most a tenth.
+async function wholeBlocks(browser) {
+  const cases = [
+    [1.1, 1280, 800, 640 / 1.1], [1.25, 1280, 800, 512], [1.5, 1280, 800, 1280 / 1.5],
+    [1.75, 1280, 800, 1280 / 1.75], [2, 1280, 800, 640],
+    // Room for 470 and 480 CSS pixels at 150 %: 426.7 is within a tenth of
+    // the first, not of the second.
+    [1.5, 502, 1000, 640 / 1.5], [1.5, 512, 1000, 480]];
+  for (const [ratio, width, height, want] of cases) {
+    const page = await browser.newPage();
+    await page.setViewport({ width, height, deviceScaleFactor: ratio });
+    await page.goto(url + "#x=192&y=265");
+    await page.waitForFunction(() => window.Module && Module._tessal2_pixels &&
+      !document.getElementById("save").disabled, { timeout: 60000 });
+    const box = await (await page.$("#canvas")).boundingBox();
+    const m = Math.round((box.width * ratio) / 640);
+    // (Layout keeps CSS sizes in 64ths of a pixel; the screen's are whole.)
+    const whole = Math.abs(box.width * ratio - 640 * m) < 0.1;
+    let detail = "";
+    let ok = Math.abs(box.width - want) < 0.05;
+    if (ok && whole) {
+      // Every screen pixel the colour of its block's canvas pixel (the
+      // block grid at the offset that fits best).
+      const picture = await page.evaluate(() => {
+        const bytes = Module.HEAPU8.subarray(Module._tessal2_pixels(), Module._tessal2_pixels() + 640 * 480 * 4);
+        const rgb = [];
+        for (let i = 0; i < bytes.length; i += 4) rgb.push((bytes[i + 2] << 16) | (bytes[i + 1] << 8) | bytes[i]);
+        return rgb;
+      });
+      const png = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false,
+        type: "png", clip: { x: Math.round(box.x * ratio) / ratio, y: Math.round(box.y * ratio) / ratio,
+          width: (640 * m) / ratio, height: (480 * m) / ratio } })));
+      let best = Infinity;
+      for (let oy = 0; oy < m; ++oy)
+        for (let ox = 0; ox < m; ++ox) {
+          let wrong = 0;
+          for (let y = m; y < png.height - m; ++y)
+            for (let x = m; x < png.width - m; ++x) {
+              const i = 4 * (y * png.width + x);
+              const shown = (png.data[i] << 16) | (png.data[i + 1] << 8) | png.data[i + 2];
+              const row = Math.min(479, Math.floor((y + oy) / m)), col = Math.min(639, Math.floor((x + ox) / m));
+              wrong += picture[row * 640 + col] !== shown;
+            }
+          best = Math.min(best, wrong);
+        }
+      ok = best === 0;
+      detail = `${best} screen pixels off their blocks`;
+    }
+    check(`at ${Math.round(ratio * 100)} % in ${width} x ${height}, the canvas is ${want.toFixed(1)} CSS pixels wide` +
+      (whole ? `, each canvas pixel ${m} x ${m} screen pixels` : ", as large as fits"),
+      ok,
+      () => `${box.width.toFixed(2)} CSS pixels wide; ${detail}`);
+    await page.close();
+  }
+}
+
 // Save at a size larger than the window: the sizes offered, the dense
 // module fetched only then, the exact picture, its progress, a cancel and a
 // failed download.
@@ -1363,12 +1646,18 @@ const runs = [
   ["Chromium at device pixel ratios 1.5, 2 and 3", () => launch("chromium"), crisp],
   ["Chromium: the map of c", () => launch("chromium"), (b) => mapOfC(b, "Chromium")],
   ["Chromium: saving at a size", () => launch("chromium"), (b) => savesAtASize(b, "Chromium")],
+  ["Chromium: as people use it", () => launch("chromium"), (b) => asPeopleUseIt(b, "Chromium")],
+  ["Chromium: with fingers", () => launch("chromium"), fingers],
+  ["Chromium: timers at rest", () => launch("chromium"), timersAtRest],
+  ["Chromium: while loading", () => launch("chromium"), whileLoading],
+  ["Chromium: whole pixels at any scaling", () => launch("chromium"), wholeBlocks],
 ];
 if (firefox) {
   runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
   runs.push(["Firefox: the page as a product", () => launch("firefox"), (b) => product(b, "Firefox")]);
   runs.push(["Firefox: the map of c", () => launch("firefox"), (b) => mapOfC(b, "Firefox")]);
   runs.push(["Firefox: saving at a size", () => launch("firefox"), (b) => savesAtASize(b, "Firefox")]);
+  runs.push(["Firefox: as people use it", () => launch("firefox"), (b) => asPeopleUseIt(b, "Firefox")]);
 }
 if (!firefox) skip("Firefox: none given");
 

@@ -2,11 +2,11 @@
 // the map "below" or "beside" the picture as the layout puts it.
 const help = document.getElementById("help");
 const stage = document.getElementById("stage");
-const mapStage = document.getElementById("map-stage");
+const panel = document.getElementById("panel");
 const touchOnly = matchMedia("(hover: none) and (pointer: coarse)");
 
 function write() {
-  const where = mapStage.getBoundingClientRect().top >= stage.getBoundingClientRect().bottom - 1
+  const where = panel.getBoundingClientRect().top >= stage.getBoundingClientRect().bottom - 1
     ? "below" : "beside";
   help.textContent = touchOnly.matches
     ? "The Julia set of z² + c for the c under your finger: it keeps the c where the finger " +

@@ -73,8 +73,10 @@ window.addEventListener("keydown", function (event) {
   const inside = (v, size) => Math.min(size - 1, Math.max(0, v));
   choose(inside(x + step[0] * by, canvas.width), inside(y + step[1] * by, canvas.height), "keys");
 }, true);
-for (const type of ["keyup", "keypress", "mousemove", "touchstart", "touchmove", "touchend",
-  "touchcancel"]) {
+// (SDL also takes a mouse entering or leaving the canvas for a motion to
+// where it crossed the edge.)
+for (const type of ["keyup", "keypress", "mousemove", "mouseenter", "mouseleave", "touchstart",
+  "touchmove", "touchend", "touchcancel"]) {
   window.addEventListener(type, function (event) {
     if (event.target === canvas) event.stopPropagation();
   }, true);

@@ -20,7 +20,10 @@ export function wholeWidth(room, ratio) {
   if (room >= natural) {
     let best = null;
     for (let m = 1; fits(m); ++m) {
-      if (best === null || Math.abs(whole(m) - natural) <= Math.abs(whole(best) - natural)) best = m;
+      // (Within a millionth of a pixel is a tie, which the larger takes.)
+      if (best === null || Math.abs(whole(m) - natural) <= Math.abs(whole(best) - natural) + 1e-6) {
+        best = m;
+      }
     }
     return best === null ? natural : whole(best);
   }
@@ -34,9 +37,28 @@ function fit() {
   // The space: what the style sheet allows without the 640 cap.
   stage.style.width = "min(calc(100vw - 32px), calc((100vh - 32px) * 4 / 3))";
   stage.style.width = "min(calc(100vw - 32px), calc((100svh - 32px) * 4 / 3))";
+  canvas.style.width = canvas.style.transform = stage.style.height = "";
   const room = stage.getBoundingClientRect().width;
   const ratio = window.devicePixelRatio || 1;
-  stage.style.width = `${wholeWidth(room, ratio)}px`;
+  const width = wholeWidth(room, ratio);
+  stage.style.width = `${width}px`;
+  const scale = width / canvas.width;
+  if (Number.isInteger(Math.round(scale * ratio * 1e6) / 1e6)) {
+    // A whole multiple: the canvas at its natural size, scaled by a
+    // transform, whose factor is exact where a CSS width would be kept in
+    // 64ths of a pixel (1280 screen pixels at 175 % are 731.43 CSS pixels,
+    // and one column in 640 would come out 3 screen pixels wide).
+    canvas.style.width = `${canvas.width}px`;
+    canvas.style.transform = `scale(${scale})`;
+    stage.style.height = `${scale * canvas.height}px`;
+  }
+  // Its corner on a screen pixel too (the page's margins are CSS pixels,
+  // 17.6 screen pixels at 110 %): else every block would straddle two.
+  stage.style.left = stage.style.top = "";
+  const box = stage.getBoundingClientRect();
+  const offset = (v) => (Math.ceil(v * ratio - 1e-6) - v * ratio) / ratio;
+  stage.style.left = `${offset(box.left + window.scrollX)}px`;
+  stage.style.top = `${offset(box.top + window.scrollY)}px`;
   // A change of the ratio (a move to another screen, a zoom) fits again.
   if (density) density.removeEventListener("change", fit);
   density = matchMedia(`(resolution: ${ratio}dppx)`);
