@@ -9,10 +9,12 @@
 //   node test-web.mjs <site dir> <PinnedPictures.inc> <chromium> [native passes/s] [firefox]
 //                     [dir of tessal2_kernel_speed.js, the kernels' timing]
 
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import puppeteer, { KnownDevices } from "puppeteer-core";
 import { PNG } from "pngjs";
 
@@ -871,6 +873,53 @@ async function fingers(browser) {
   await page.close();
 }
 
+// Lighthouse 12 (pinned in script/test-web) on the built page, from a host
+// that compresses, as a phone and as a desktop: accessibility, best
+// practices and SEO must score 1; performance is printed, not asserted.
+async function lighthouse() {
+  const cli = path.join(path.dirname(fileURLToPath(import.meta.url)), "node_modules", ".bin", "lighthouse");
+  if (!fs.existsSync(cli)) return skip("Lighthouse: not installed beside the test");
+  compressing = true;
+  try {
+    for (const [form, extra] of [["a phone", []], ["a desktop", ["--preset=desktop"]]]) {
+      const report = path.join(os.tmpdir(), `tessal2-lighthouse-${process.pid}.json`);
+      const flags = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+        ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])];
+      // (Not spawnSync: this process serves the page meanwhile.)
+      const run = await new Promise((resolve) => {
+        const child = spawn(cli, [url, `--chrome-path=${chromium}`, `--chrome-flags=${flags.join(" ")}`,
+          "--only-categories=accessibility,best-practices,seo,performance", "--output=json",
+          `--output-path=${report}`, "--quiet", ...extra], { stdio: ["ignore", "ignore", "pipe"] });
+        let stderr = "";
+        child.stderr.on("data", (d) => { stderr += d; });
+        const timer = setTimeout(() => child.kill("SIGKILL"), 180000);
+        child.on("close", (status) => { clearTimeout(timer); resolve({ status, stderr }); });
+        child.on("error", (error) => { clearTimeout(timer); resolve({ status: -1, stderr: String(error) }); });
+      });
+      if (run.status !== 0 || !fs.existsSync(report)) {
+        check(`Lighthouse as ${form} runs`, false, run.stderr.slice(-400));
+        continue;
+      }
+      const result = JSON.parse(fs.readFileSync(report, "utf8"));
+      fs.rmSync(report, { force: true });
+      const score = (c) => result.categories[c]?.score;
+      const short = Object.values(result.audits).filter((a) => a.score !== null && a.score < 1 &&
+        ["binary", "numeric", "metricSavings"].includes(a.scoreDisplayMode) &&
+        result.categories.accessibility.auditRefs.concat(result.categories["best-practices"].auditRefs,
+          result.categories.seo.auditRefs).some((r) => r.id === a.id)).map((a) => a.id);
+      check(`Lighthouse as ${form}: accessibility, best practices and SEO 1.0`,
+        score("accessibility") === 1 && score("best-practices") === 1 && score("seo") === 1,
+        () => `${score("accessibility")}, ${score("best-practices")}, ${score("seo")}; short: ${short.join(", ")}`);
+      const metric = (id) => result.audits[id]?.displayValue;
+      console.log(`Lighthouse as ${form}: performance ${score("performance")} (first contentful paint ` +
+        `${metric("first-contentful-paint")}, largest ${metric("largest-contentful-paint")}, total ` +
+        `blocking time ${metric("total-blocking-time")}, speed index ${metric("speed-index")})`);
+    }
+  } finally {
+    compressing = false;
+  }
+}
+
 // A zero-delay timer of the page's, or of any other script, fires at rest:
 // only the viewer's own yield waits there.
 async function timersAtRest(browser) {
@@ -1651,6 +1700,7 @@ const runs = [
   ["Chromium: timers at rest", () => launch("chromium"), timersAtRest],
   ["Chromium: while loading", () => launch("chromium"), whileLoading],
   ["Chromium: whole pixels at any scaling", () => launch("chromium"), wholeBlocks],
+  ["Lighthouse", async () => ({}), lighthouse],
 ];
 if (firefox) {
   runs.push(["Firefox", () => launch("firefox"), firefoxPictures]);
