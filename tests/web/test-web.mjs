@@ -716,7 +716,7 @@ async function savedPicture(page, size = "1") {
 // the controls' roles and names for screen readers.
 async function asPeopleUseIt(browser, where) {
   const { page, problems } = await open(browser);
-  let v = await viewer(page);
+  const v = await viewer(page, { room: false });
   await v.waitForPinned(192, 265, 60);
   const state = () => page.evaluate(() => [location.hash, history.length,
     document.getElementById("c").textContent]);
@@ -750,15 +750,13 @@ async function asPeopleUseIt(browser, where) {
   const png = PNG.sync.read(Buffer.from(saved.data, "base64"));
   check(`${where}: and Save saves the chosen picture exactly`,
     saved.name === "tessal2-x300-y359.png" && rgbHash(png) === pinned.get("300,359"), () => saved.name);
-  // Places, then Back and Forward (the page as it is, the places in view).
-  await page.evaluate(() => document.querySelector("style:last-of-type").remove());
-  v = await viewer(page, { room: false });
+  // Places, then Back and Forward.
+  // (By the keyboard, and without scrolling: on a short screen a place
+  // may lie below the picture, whose screenshots must stay where they are.)
   const placeLink = async (label) => {
-    const link = await page.$(`xpath/.//a[starts-with(., "${label}")]`);
-    const box = await link.boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 5 });
-    await page.mouse.down();
-    await page.mouse.up();
+    await page.evaluate((label) => [...document.querySelectorAll("#places a")]
+      .find((a) => a.textContent.startsWith(label)).focus({ preventScroll: true }), label);
+    await page.keyboard.press("Enter");
   };
   await placeLink("The basilica");
   const basilica = await v.waitForPinned(160, 240);
