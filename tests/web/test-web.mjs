@@ -292,6 +292,10 @@ async function desktopChromium(browser) {
     check(`a drag to (${x}, ${y}) shows its exact picture`, await v.waitForPinned(x, y, 20));
   }
   await page.mouse.up();
+  await sleep(300);
+  const released = await page.evaluate(() => location.hash);
+  check("the drag's release beyond the canvas chooses its pixel", released === "#x=360&y=-480",
+    () => released);
 
   // With the focus elsewhere, keys are the page's: they scroll it.
   await page.evaluate(() => {
@@ -825,6 +829,14 @@ async function fingers(browser) {
     .map(([name, b]) => `${name} ${b.width.toFixed(0)} x ${b.height.toFixed(0)}`));
   check("on a phone, every control and link is at least 44 x 44 CSS pixels", small.length === 0,
     () => small.join(", "));
+  // A tap chooses the pixel under the finger when it lifts.
+  const box = await (await page.$("#canvas")).boundingBox();
+  const tapX = Math.ceil(box.x + box.width / 3), tapY = Math.ceil(box.y + box.height / 3);
+  await page.touchscreen.tap(tapX, tapY);
+  await sleep(300);
+  const tapped = await page.evaluate(() => location.hash);
+  const want = `#x=${Math.floor((tapX - box.x) * 640 / box.width)}&y=${Math.floor((tapY - box.y) * 480 / box.height)}`;
+  check("on a phone, a tap chooses the pixel under the finger", tapped === want, () => `${tapped}, not ${want}`);
   const help = await page.$eval("#help", (e) => e.textContent);
   check("on a phone, the help speaks of the finger and the map below, not of Tab or a click",
     /finger/.test(help) && /below/.test(help) && !/Tab|click|beside/.test(help), () => help);
@@ -954,13 +966,15 @@ async function whileLoading(browser) {
   });
   await page.goto(url);
   await sleep(500);
-  const loading = await page.evaluate(() => {
+  // Save's state and its words, and the map's black pixels.
+  const look = () => page.evaluate(() => {
     const map = document.getElementById("map");
     const data = map.getContext("2d").getImageData(0, 0, map.width, map.height).data;
     let black = 0;
     for (let i = 0; i < data.length; i += 4) black += data[i] + data[i + 1] + data[i + 2] === 0;
     return [document.getElementById("save").disabled, document.getElementById("save-status").textContent, black];
   });
+  const loading = await look();
   check("while the viewer loads, Save is disabled and says why, and no pixel of the map is black",
     loading[0] === true && /once the first picture/.test(loading[1]) && loading[2] === 0, () => loading.join());
   release();
@@ -968,13 +982,7 @@ async function whileLoading(browser) {
     .catch(() => {});
   await page.waitForFunction(() => document.getElementById("map").dataset.rows === "240",
     { timeout: 60000 }).catch(() => {});
-  const ready = await page.evaluate(() => {
-    const map = document.getElementById("map");
-    const data = map.getContext("2d").getImageData(0, 0, map.width, map.height).data;
-    let black = 0;
-    for (let i = 0; i < data.length; i += 4) black += data[i] + data[i + 1] + data[i + 2] === 0;
-    return [document.getElementById("save").disabled, document.getElementById("save-status").textContent, black];
-  });
+  const ready = await look();
   check("once the first picture is complete, Save is enabled, and the finished map is black inside the set",
     ready[0] === false && ready[1] === "" && ready[2] > 1000, () => ready.join());
   await page.close();
@@ -1706,6 +1714,7 @@ if (firefox) {
   runs.push(["Firefox: the map of c", () => launch("firefox"), (b) => mapOfC(b, "Firefox")]);
   runs.push(["Firefox: saving at a size", () => launch("firefox"), (b) => savesAtASize(b, "Firefox")]);
   runs.push(["Firefox: as people use it", () => launch("firefox"), (b) => asPeopleUseIt(b, "Firefox")]);
+  runs.push(["Firefox: timers at rest", () => launch("firefox"), timersAtRest]);
 }
 if (!firefox) skip("Firefox: none given");
 
