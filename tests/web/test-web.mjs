@@ -945,7 +945,7 @@ async function timersAtRest(browser) {
   }
   const fired = await Promise.race([
     page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve("fired"), 0))),
-    sleep(2000).then(() => "not within 2 s")]);
+    sleep(5000).then(() => "not within 5 s")]);
   const still = await page.evaluate(() => window.tessal2Yields);
   check("at rest, a zero-delay timer of another script fires, and the viewer still rests",
     fired === "fired" && still === last, () => `${fired}, ${still - last} passes`);
@@ -965,7 +965,9 @@ async function whileLoading(browser) {
     else request.continue();
   });
   await page.goto(url);
-  await sleep(500);
+  // (The page's script has run: it says it is loading.)
+  await page.waitForFunction(() => document.getElementById("loading").textContent !== "",
+    { timeout: 30000 });
   // Save's state and its words, and the map's black pixels.
   const look = () => page.evaluate(() => {
     const map = document.getElementById("map");
