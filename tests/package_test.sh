@@ -138,7 +138,7 @@ $description"
     a=$(ls "$scratch"/first/out/*.deb) b=$(ls "$scratch"/the-second-build/out/*.deb)
     cmp "$a" "$b" >/dev/null || fail "two builds of $(basename "$a") differ:
 $(ar tv "$a"; ar tv "$b")"
-    echo "$(basename "$a"): two builds in other folders, seconds apart, are the same bytes ($(ar tv "$a" | head -1 | awk '{print $4, $5, $7, $6}'))"
+    echo "$(basename "$a"): two builds in other folders, seconds apart, are the same bytes ($(ar tv "$a" | sed -n 1p | awk '{print $4, $5, $7, $6}'))"
     ;;
   *) fail "unknown check $what" ;;
 esac
