@@ -41,10 +41,12 @@ export function showChosen() { show(chosen[0], chosen[1]); }
 // History: each choice is an entry, but a run of keys (steps less than a
 // second apart) is one, its last pixel written a few times a second at most.
 let run = null;  // { name, last: time, later: timer or null }
-function endRun() {
+// Its last pixel into its own entry; not after Back or Forward, which have
+// left that entry already.
+function endRun(write = true) {
   if (run && run.later !== null) {
     clearTimeout(run.later);
-    history.replaceState(null, "", address(chosen));
+    if (write) history.replaceState(null, "", address(chosen));
   }
   run = null;
 }
@@ -53,7 +55,7 @@ function endRun() {
 export function choose(x, y, how = "entry") {
   const now = performance.now();
   const goesOn = run !== null && run.name === how && now - run.last < 1000;
-  if (!goesOn) endRun();  // its last pixel into its own entry
+  if (!goesOn) endRun(how !== "none");
   const changed = x !== chosen[0] || y !== chosen[1];
   chosen = [x, y];
   show(x, y);
