@@ -49,7 +49,6 @@ function offerSizes() {
   saveSize.dataset.offered = "yes";
 }
 
-
 // The picture as the program holds it, once complete, as a PNG of its
 // exact pixels.  (The viewer shows the chosen c whenever nothing hovers
 // over the picture, as when Save is pressed.)
