@@ -932,7 +932,7 @@ async function lighthouse() {
 
 // A zero-delay timer of the page's, or of any other script, fires at rest:
 // only the viewer's own yield waits there.
-async function timersAtRest(browser) {
+async function timersAtRest(browser, where) {
   const { page, problems } = await open(browser);
   const v = await viewer(page, { room: false });
   await v.waitForPinned(192, 265, 60);
@@ -947,15 +947,15 @@ async function timersAtRest(browser) {
     page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve("fired"), 0))),
     sleep(5000).then(() => "not within 5 s")]);
   const still = await page.evaluate(() => window.tessal2Yields);
-  check("at rest, a zero-delay timer of another script fires, and the viewer still rests",
+  check(`${where}: at rest, a zero-delay timer of another script fires, and the viewer still rests`,
     fired === "fired" && still === last, () => `${fired}, ${still - last} passes`);
-  noProblems("timers at rest", problems);
+  noProblems(`${where}: timers at rest`, problems);
   await page.close();
 }
 
 // While the module loads: Save disabled and saying why, the map striped
 // (not yet computed), never black.
-async function whileLoading(browser) {
+async function whileLoading(browser, where) {
   const page = await browser.newPage();
   await page.setRequestInterception(true);
   let release;
@@ -977,7 +977,7 @@ async function whileLoading(browser) {
     return [document.getElementById("save").disabled, document.getElementById("save-status").textContent, black];
   });
   const loading = await look();
-  check("while the viewer loads, Save is disabled and says why, and no pixel of the map is black",
+  check(`${where}: while the viewer loads, Save is disabled and says why, and no pixel of the map is black`,
     loading[0] === true && /once the first picture/.test(loading[1]) && loading[2] === 0, () => loading.join());
   release();
   await page.waitForFunction(() => !document.getElementById("save").disabled, { timeout: 60000 })
@@ -985,7 +985,7 @@ async function whileLoading(browser) {
   await page.waitForFunction(() => document.getElementById("map").dataset.rows === "240",
     { timeout: 60000 }).catch(() => {});
   const ready = await look();
-  check("once the first picture is complete, Save is enabled, and the finished map is black inside the set",
+  check(`${where}: once the first picture is complete, Save is enabled, and the finished map is black inside the set`,
     ready[0] === false && ready[1] === "" && ready[2] > 1000, () => ready.join());
   await page.close();
 }
@@ -993,7 +993,7 @@ async function whileLoading(browser) {
 // Each canvas pixel a whole block of screen pixels at the common scalings
 // of a 1280 x 800 window; and where the space is smaller than the natural
 // size, a whole multiple only where it costs at most a tenth.
-async function wholeBlocks(browser) {
+async function wholeBlocks(browser, where) {
   const cases = [
     [1.1, 1280, 800, 640 / 1.1], [1.25, 1280, 800, 512], [1.5, 1280, 800, 1280 / 1.5],
     [1.75, 1280, 800, 1280 / 1.75], [2, 1280, 800, 640],
@@ -1040,7 +1040,7 @@ async function wholeBlocks(browser) {
       ok = best === 0;
       detail = `${best} screen pixels off their blocks`;
     }
-    check(`at ${Math.round(ratio * 100)} % in ${width} x ${height}, the canvas is ${want.toFixed(1)} CSS pixels wide` +
+    check(`${where}: at ${Math.round(ratio * 100)} % in ${width} x ${height}, the canvas is ${want.toFixed(1)} CSS pixels wide` +
       (whole ? `, each canvas pixel ${m} x ${m} screen pixels` : ", as large as fits"),
       ok,
       () => `${box.width.toFixed(2)} CSS pixels wide; ${detail}`);
@@ -1705,9 +1705,9 @@ const runs = [
   ["Chromium: saving at a size", () => launch("chromium"), (b) => savesAtASize(b, "Chromium")],
   ["Chromium: as people use it", () => launch("chromium"), (b) => asPeopleUseIt(b, "Chromium")],
   ["Chromium: with fingers", () => launch("chromium"), fingers],
-  ["Chromium: timers at rest", () => launch("chromium"), timersAtRest],
-  ["Chromium: while loading", () => launch("chromium"), whileLoading],
-  ["Chromium: whole pixels at any scaling", () => launch("chromium"), wholeBlocks],
+  ["Chromium: timers at rest", () => launch("chromium"), (b) => timersAtRest(b, "Chromium")],
+  ["Chromium: while loading", () => launch("chromium"), (b) => whileLoading(b, "Chromium")],
+  ["Chromium: whole pixels at any scaling", () => launch("chromium"), (b) => wholeBlocks(b, "Chromium")],
   ["Lighthouse", async () => ({}), lighthouse],
 ];
 if (firefox) {
@@ -1716,7 +1716,9 @@ if (firefox) {
   runs.push(["Firefox: the map of c", () => launch("firefox"), (b) => mapOfC(b, "Firefox")]);
   runs.push(["Firefox: saving at a size", () => launch("firefox"), (b) => savesAtASize(b, "Firefox")]);
   runs.push(["Firefox: as people use it", () => launch("firefox"), (b) => asPeopleUseIt(b, "Firefox")]);
-  runs.push(["Firefox: timers at rest", () => launch("firefox"), timersAtRest]);
+  runs.push(["Firefox: timers at rest", () => launch("firefox"), (b) => timersAtRest(b, "Firefox")]);
+  runs.push(["Firefox: while loading", () => launch("firefox"), (b) => whileLoading(b, "Firefox")]);
+  runs.push(["Firefox: whole pixels at any scaling", () => launch("firefox"), (b) => wholeBlocks(b, "Firefox")]);
 }
 if (!firefox) skip("Firefox: none given");
 
