@@ -64,11 +64,10 @@ int main() {
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  // 3840 rows are 64 bands: 8 of them, 2.46 million pixels.
+  constexpr double pixels = 640.0 * kScale * escape::kRows * (480 * kScale / (8 * escape::kRows));
   for (const auto& place : places) {
     const CComplex c = PlanePoint(place.x, place.y);
-    double pixels = 0;
-    for (int top = 0; top < 480 * kScale; top += 8 * escape::kRows)
-      pixels += 640.0 * kScale * escape::kRows;
     for (const Isa isa : isas) {
       const escape::DenseCounts dense(kScale, c, isa);
       std::vector<std::uint16_t> band(static_cast<std::size_t>(dense.Width()) * escape::kRows);

@@ -1,5 +1,5 @@
 // The pointer, fingers and keys on the picture.
-import { choose, place, show, showChosen } from "./place.js";
+import { arrowStep, choose, place, show, showChosen } from "./place.js";
 
 // Reported to the viewer as the canvas pixel under them, whatever the
 // canvas's CSS size.  SDL's own handlers are kept from these events: their
@@ -61,17 +61,14 @@ for (const type of ["pointerup", "pointercancel"]) {
 // Keys on the focused canvas: the arrows move the pixel by one, with
 // Shift by a cell of 8; no other key does anything there but what it does
 // on any page (Tab moves on).  SDL, which would take Tab, sees none.
-const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 window.addEventListener("keydown", function (event) {
   if (event.target !== canvas) return;
   event.stopPropagation();
-  const step = steps[event.key];
-  if (!step || event.altKey || event.ctrlKey || event.metaKey) return;
+  // From the picture on screen.
+  const to = arrowStep(event, place.shown(), canvas.width, canvas.height);
+  if (!to) return;
   event.preventDefault();  // the arrows do not scroll the page from here
-  const by = event.shiftKey ? 8 : 1;
-  const [x, y] = place.shown();  // from the picture on screen
-  const inside = (v, size) => Math.min(size - 1, Math.max(0, v));
-  choose(inside(x + step[0] * by, canvas.width), inside(y + step[1] * by, canvas.height), "keys");
+  choose(to[0], to[1], "keys");
 }, true);
 // (SDL also takes a mouse entering or leaving the canvas for a motion to
 // where it crossed the edge.)

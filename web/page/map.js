@@ -1,6 +1,6 @@
 // The map of c: the Mandelbrot set over the plane of c, a marker at the c
 // shown, and a press, a finger or the keys on it choosing c.
-import { choose, place, show, showChosen } from "./place.js";
+import { arrowStep, choose, place, show, showChosen } from "./place.js";
 import { viewer } from "./viewer.js";
 import { yields } from "./yields.js";
 
@@ -74,14 +74,10 @@ mapCanvas.addEventListener("pointercancel", showChosen);
 
 // Keys on the focused map: the arrows move c by one map pixel (two canvas
 // pixels), with Shift by 8.
-const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 mapCanvas.addEventListener("keydown", function (event) {
-  const step = steps[event.key];
-  if (!step || event.altKey || event.ctrlKey || event.metaKey) return;
-  event.preventDefault();
-  const by = event.shiftKey ? 8 : 1;
   const [x, y] = place.shown();
-  const inside = (v, size) => Math.min(size - 1, Math.max(0, v));
-  choose(2 * inside(Math.floor(x / 2) + step[0] * by, width),
-    2 * inside(Math.floor(y / 2) + step[1] * by, height), "map keys");
+  const to = arrowStep(event, [Math.floor(x / 2), Math.floor(y / 2)], width, height);
+  if (!to) return;
+  event.preventDefault();
+  choose(2 * to[0], 2 * to[1], "map keys");
 });

@@ -7,6 +7,17 @@ import { yields } from "./yields.js";
 // Without a link, a picture worth seeing first: c = -0.8 + 0.15625i.
 export const firstPlace = [192, 265];
 
+// An arrow key's step from cell [u, v] of a grid of `width` x `height` cells
+// (one cell, 8 with Shift), kept inside the grid; null for any other key,
+// or one with Alt, Ctrl or Meta, which stays the browser's.
+export function arrowStep(event, [u, v], width, height) {
+  const step = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
+  if (!step || event.altKey || event.ctrlKey || event.metaKey) return null;
+  const by = event.shiftKey ? 8 : 1;
+  const inside = (n, size) => Math.min(size - 1, Math.max(0, n));
+  return [inside(u + step[0] * by, width), inside(v + step[1] * by, height)];
+}
+
 // The pixel of an address (#x=X&y=Y), or null for none or a malformed one.
 export function linked(hash = location.hash) {
   const fields = new URLSearchParams(hash.slice(1));
