@@ -6,12 +6,25 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "Png.h"
 #include "Reference.h"
@@ -86,21 +99,30 @@ TEST_F(SavePictureTest, TheSavedFileIsTheExactDensePictureAsLibpngAndGdkPixbufRe
 TEST_F(SavePictureTest, AFileThatCannotBeWrittenFailsWithItsReasonAndLeavesNothing) {
   std::ofstream(folder / "a-file") << "not a folder";
   fs::create_directory(folder / "a-folder");
+  const std::string f = folder.string();
   const struct {
     std::string path;
-    const char* reason;  // part of the error
+    const char* reason;  // the end of the error
   } cases[] = {
-      {(folder / "missing" / "picture.png").string(), "No such file or directory"},
-      {(folder / "a-file" / "picture.png").string(), "Not a directory"},
-      // The picture is written beside it, then cannot replace a folder.
-      {(folder / "a-folder").string(), ""},
+      {f + "/missing/picture.png", ": No such file or directory"},
+      {f + "/a-file/picture.png", ": Not a directory"},
+      // A folder is refused before anything is computed, however named.
+      {f + "/a-folder", ": it is a folder"},
+      {f + "/a-folder/", ": it is a folder"},
+      {f + "/a-folder/.", ": it is a folder"},
+      {f + "/missing/", ": No such file or directory"},
+      {f + "/a-file/", ": Not a directory"},
+      // The name is echoed in one line.
+      {f + "/missing/a\nb.png", ": No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    EXPECT_FALSE(SavePicture(c.path, {0, 0}, 1, Colours(), &error));
-    EXPECT_EQ(error.rfind("cannot write " + c.path + ": ", 0), 0u) << error;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_FALSE(SavePicture(c.path, {0, 0}, 8, Colours(), &error));
+    EXPECT_EQ(error.rfind("cannot write " + f + "/", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_GE(error.size(), std::strlen(c.reason));
+    EXPECT_EQ(error.substr(error.size() - std::strlen(c.reason)), c.reason) << error;
     std::vector<std::string> names = Names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a-file", "a-folder"})) << "a partial file is left";
@@ -124,22 +146,187 @@ TEST_F(SavePictureTest, AnExistingFileIsReplacedWhole) {
   EXPECT_LT(fs::file_size(path), 10'000'000u);
 }
 
+#if !defined(_WIN32)
+// Whether a file holds the exact picture of c = 0 at scale 1.
+std::string HoldsPicture(const std::string& path) {
+  std::vector<std::uint32_t> shown;
+  int width = 0, height = 0;
+  if (!ReadPng(path, shown, width, height)) return "libpng refuses " + path;
+  return shown == reference::DensePicture({0, 0}, 1) ? "" : "not the picture";
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// What the user named is what is written: the file a link points to, a
+// file's mode, a FIFO read as it is written, a device, a long name.
+TEST_F(SavePictureTest, TheFileNamedIsWrittenWhateverItIs) {
+  std::string error;
+  // A link, relative, to a link, to a file: the file is replaced, the links
+  // stay links.
+  fs::create_directory(folder / "real");
+  std::ofstream(folder / "real" / "target.png") << "old";
+  fs::create_symlink("real/target.png", folder / "second");
+  fs::create_symlink("second", folder / "link.png");
+  ASSERT_TRUE(SavePicture((folder / "link.png").string(), {0, 0}, 1, Colours(), &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+  EXPECT_TRUE(fs::is_symlink(folder / "second"));
+  EXPECT_EQ(HoldsPicture((folder / "real" / "target.png").string()), "");
+  EXPECT_EQ(fs::directory_iterator(folder / "real")->path().filename(), "target.png");
+  // A dangling link: the file it names is made.
+  fs::create_symlink("real/new.png", folder / "dangling.png");
+  ASSERT_TRUE(SavePicture((folder / "dangling.png").string(), {0, 0}, 1, Colours(), &error))
+      << error;
+  EXPECT_EQ(HoldsPicture((folder / "real" / "new.png").string()), "");
+
+  // An existing file keeps its permission bits; a new one has the umask's.
+  std::ofstream(folder / "private.png") << "old";
+  fs::permissions(folder / "private.png", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(SavePicture((folder / "private.png").string(), {0, 0}, 1, Colours(), &error));
+  EXPECT_EQ(ModeOf(folder / "private.png"), 0600u);
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(SavePicture((folder / "fresh.png").string(), {0, 0}, 1, Colours(), &error));
+  umask(mask);
+  EXPECT_EQ(ModeOf(folder / "fresh.png"), 0644u);
+
+  // A FIFO is written into, in one pass, and stays a FIFO.
+  const fs::path fifo = folder / "fifo.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  const bool written = SavePicture(fifo.string(), {0, 0}, 1, Colours(), &error);
+  reader.join();
+  ASSERT_TRUE(written) << error;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  std::ofstream(folder / "from-fifo.png", std::ios::binary) << received;
+  EXPECT_EQ(HoldsPicture((folder / "from-fifo.png").string()), "");
+
+  // A device: /dev/null takes the picture and stays the device.
+  ASSERT_TRUE(SavePicture("/dev/null", {0, 0}, 1, Colours(), &error)) << error;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // The longest names that the folder takes.
+  for (const int length : {240, 250, 255}) {
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    ASSERT_TRUE(SavePicture((folder / name).string(), {0, 0}, 1, Colours(), &error)) << error;
+    EXPECT_EQ(HoldsPicture((folder / name).string()), "");
+  }
+
+  // Nothing else was left anywhere.
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names.size(), 11u);
+  for (const auto& name : names) EXPECT_NE(name.rfind(".tessal2-", 0), 0u) << name;
+}
+
+// "-" is standard output.
+TEST_F(SavePictureTest, ADashIsTheStandardOutput) {
+  const fs::path file = folder / "stdout.png";
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  dup2(fd, STDOUT_FILENO);
+  close(fd);
+  std::string error;
+  const bool written = SavePicture("-", {0, 0}, 1, Colours(), &error);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  ASSERT_TRUE(written) << error;
+  EXPECT_EQ(HoldsPicture(file.string()), "");
+  EXPECT_FALSE(fs::exists("-"));
+}
+
+// A write that fails says the system's reason and leaves nothing: a file
+// larger than the process may write (its signal ignored), a full device.
+TEST_F(SavePictureTest, AFailedWriteSaysTheSystemsReasonAndLeavesNothing) {
+  std::string error;
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 4096;  // far less than the picture
+  void (*const handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool written = SavePicture((folder / "big.png").string(), {0, 0}, 2, Colours(), &error);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "cannot write " + (folder / "big.png").string() + ": File too large");
+  EXPECT_TRUE(Names().empty()) << Names().front();
+
+  EXPECT_FALSE(SavePicture("/dev/full", {0, 0}, 1, Colours(), &error));
+  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
 TEST(PictureName, SaysThePixelAndAnySizeButTheWindows) {
   EXPECT_EQ(PictureName(103, 108, 1), "tessal2-x103-y108.png");
   EXPECT_EQ(PictureName(103, 108, 4), "tessal2-x103-y108-2560x1920.png");
   EXPECT_EQ(PictureName(-5, 700, 8), "tessal2-x-5-y700-5120x3840.png");
 }
 
-TEST_F(SavePictureTest, AFreePathNeverNamesAnExistingFile) {
-  const std::string folderName = folder.string();
-  EXPECT_EQ(FreePath(folderName, "tessal2-x1-y2.png"), (folder / "tessal2-x1-y2.png").string());
-  std::ofstream(folder / "tessal2-x1-y2.png") << "";
-  EXPECT_EQ(FreePath(folderName, "tessal2-x1-y2.png"), (folder / "tessal2-x1-y2-2.png").string());
-  std::ofstream(folder / "tessal2-x1-y2-2.png") << "";
-  EXPECT_EQ(FreePath(folderName, "tessal2-x1-y2.png"), (folder / "tessal2-x1-y2-3.png").string());
+// A key's save never replaces a file, nor a link (a dangling one too), and
+// two processes saving at once take two names.
+TEST_F(SavePictureTest, ANewPictureTakesTheFirstFreeNameAtomically) {
+  const std::string f = folder.string();
+  std::string saved, error;
+  ASSERT_TRUE(SaveNewPicture(f, "tessal2-x1-y2.png", {0, 0}, 1, Colours(), &saved, &error));
+  EXPECT_EQ(saved, f + "/tessal2-x1-y2.png");
+  fs::create_symlink("nowhere", folder / "tessal2-x1-y2-2.png");
+  ASSERT_TRUE(SaveNewPicture(f, "tessal2-x1-y2.png", {0, 0}, 1, Colours(), &saved, &error));
+  EXPECT_EQ(saved, f + "/tessal2-x1-y2-3.png");
+  EXPECT_TRUE(fs::is_symlink(folder / "tessal2-x1-y2-2.png"));
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+  EXPECT_EQ(HoldsPicture(f + "/tessal2-x1-y2.png"), "");
+  EXPECT_EQ(HoldsPicture(f + "/tessal2-x1-y2-3.png"), "");
+
+  // Four processes, released at once, each save the same name five times.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> savers;
+  for (int i = 0; i < 4; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      char byte;
+      if (read(go[0], &byte, 1) != 0) _exit(3);
+      for (int k = 0; k < 5; ++k) {
+        std::string path, why;
+        if (!SaveNewPicture(f, "race.png", {0, 0}, 1, Colours(), &path, &why)) _exit(1);
+        std::ofstream(f + "/claimed-" + std::to_string(getpid()) + "-" + std::to_string(k)) << path;
+      }
+      _exit(0);
+    }
+    savers.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);  // all start
+  for (const pid_t pid : savers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::vector<std::string> claimed;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("claimed-", 0) != 0) continue;
+    std::ifstream in(entry.path());
+    claimed.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::sort(claimed.begin(), claimed.end());
+  EXPECT_EQ(claimed.size(), 20u);
+  EXPECT_EQ(std::unique(claimed.begin(), claimed.end()), claimed.end()) << "one name twice";
+  for (int n = 1; n <= 20; ++n) {
+    const std::string name = n == 1 ? "race.png" : "race-" + std::to_string(n) + ".png";
+    EXPECT_EQ(HoldsPicture(f + "/" + name), "") << name;
+  }
 }
 
-#if !defined(_WIN32)
 // The folder by its sources in turn, each in a home of its own.
 TEST_F(SavePictureTest, ThePicturesFolderIsTheUsersByEachOfItsSources) {
   const std::string home = (folder / "home").string();
@@ -154,16 +341,22 @@ TEST_F(SavePictureTest, ThePicturesFolderIsTheUsersByEachOfItsSources) {
   setenv("HOME", home.c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_PICTURES_DIR");
-  // Nothing: the current folder.
-  EXPECT_EQ(PicturesFolder(), ".");
-  // ~/Pictures, where it exists.
-  fs::create_directories(home + "/Pictures");
+  // Nothing: ~/Pictures, to be made.
   EXPECT_EQ(PicturesFolder(), home + "/Pictures");
-  // The line of user-dirs.dirs, as xdg-user-dirs writes it.
+  std::string reason;
+  ASSERT_TRUE(MakeFolder(home + "/Pictures", &reason)) << reason;
+  EXPECT_TRUE(fs::is_directory(home + "/Pictures"));
+  // The line of user-dirs.dirs, as xdg-user-dirs writes it; the last counts.
   std::ofstream(config + "/user-dirs.dirs")
       << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+         "XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   EXPECT_EQ(PicturesFolder(), home + "/Bilder");
+  // Without HOME, the home of the password database.
+  unsetenv("HOME");
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(PicturesFolder().rfind(user->pw_dir, 0), 0u) << PicturesFolder();
+  setenv("HOME", home.c_str(), 1);
   // In XDG_CONFIG_HOME, when that is set: an absolute path.
   fs::create_directories(folder / "elsewhere");
   std::ofstream((folder / "elsewhere" / "user-dirs.dirs").string())
@@ -173,6 +366,10 @@ TEST_F(SavePictureTest, ThePicturesFolderIsTheUsersByEachOfItsSources) {
   // XDG_PICTURES_DIR above all.
   setenv("XDG_PICTURES_DIR", "/tmp/set", 1);
   EXPECT_EQ(PicturesFolder(), "/tmp/set");
+  // A file where the folder should be.
+  std::ofstream(folder / "a-file") << "";
+  EXPECT_FALSE(MakeFolder((folder / "a-file").string(), &reason));
+  EXPECT_EQ(reason, "Not a directory");
   const char* names[] = {"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"};
   for (int i = 0; i < 3; ++i) {
     if (saved[i] == "\x01") {
@@ -183,5 +380,35 @@ TEST_F(SavePictureTest, ThePicturesFolderIsTheUsersByEachOfItsSources) {
   }
 }
 #endif
+
+// The lines of user-dirs.dirs as its format reads them.
+TEST(PicturesDirOfLine, ReadsTheLineAsXdgUserDirsWritesIt) {
+  const struct {
+    std::string line, folder;
+  } cases[] = {
+      {R"(XDG_PICTURES_DIR="$HOME/Pictures")", "/home/u/Pictures"},
+      {R"(XDG_PICTURES_DIR="/srv/shared pictures")", "/srv/shared pictures"},
+      {R"(XDG_PICTURES_DIR="$HOME")", "/home/u"},
+      {R"(XDG_PICTURES_DIR="$HOME/")", "/home/u/"},
+      {R"(XDG_PICTURES_DIR="$HOME/say \"hi\"")", "/home/u/say \"hi\""},
+      {R"(XDG_PICTURES_DIR="$HOME/back\\slash")", "/home/u/back\\slash"},
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\r", "/home/u/Bilder"},
+      {"  XDG_PICTURES_DIR = \"$HOME/Bilder\"  \t", "/home/u/Bilder"},
+      {R"(# XDG_PICTURES_DIR="$HOME/Pictures")", ""},
+      {R"(XDG_PICTURES_DIR=$HOME/Pictures)", ""},
+      {R"(XDG_PICTURES_DIR="Pictures")", ""},
+      {R"(XDG_PICTURES_DIR="~/Pictures")", ""},
+      {R"(XDG_PICTURES_DIR="$HOMEX/Pictures")", ""},
+      {R"(XDG_PICTURES_DIR="$HOME/Pictures)", ""},
+      {R"(XDG_PICTURES_DIR="$HOME/Pictures" # mine)", ""},
+      {R"(XDG_PICTURES_DIRS="$HOME/Pictures")", ""},
+      {R"(XDG_DESKTOP_DIR="$HOME/Desktop")", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(PicturesDirOfLine(c.line, "/home/u"), c.folder);
+  }
+}
 
 }  // namespace

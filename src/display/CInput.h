@@ -25,16 +25,20 @@ class CInput {
 
   // SDL's event filter, with the CInput as its user data.  The loop takes
   // one event per pass, so whatever waits in the queue delays a close or a
-  // move by that many passes: once kQueueRoom events wait, only a quit is
-  // let in, and of the motions refused only the newest position is kept, to
-  // be taken when the queue has run dry.  Counting here rather than asking
-  // SDL keeps each event's cost constant.
+  // move by that many passes: once kQueueRoom events wait, only a quit and
+  // the window's events are let in.  What a refused event does is kept,
+  // folded, to be taken when the queue has run dry: of the motions the
+  // newest position, of the keys that do something their sum (the arrows'
+  // steps, a save asked for), in the order that matters (a save after the
+  // steps before it).  Once a key is folded, the keys and motions after it
+  // are folded behind it, so that none overtakes it.  Counting here rather
+  // than asking SDL keeps each event's cost constant.
   static int SDLCALL Admit(void* userdata, SDL_Event* event);
   static constexpr int kQueueRoom = 256;  // about four cycles of passes
 
-  // Events admitted and not yet taken, and a refused motion that waits for
+  // Events admitted and not yet taken, and the folded ones that wait for
   // the queue to run dry.
-  int Waiting() const { return queued + (refusedMotion ? 1 : 0); }
+  int Waiting() const { return queued + foldedCount; }
 
   // Where the screen shows its picture in the window, for turning window
   // positions into picture pixels; until it is told, window positions are
@@ -51,20 +55,37 @@ class CInput {
   std::int32_t mouseY = 0;
 
  private:
+  // What a key does: the arrows move the pixel, S asks for a save (a
+  // repeat of a held S none).
+  struct KeyAction {
+    long long dx = 0, dy = 0;
+    int save = 0;
+  };
+  static KeyAction ActionOf(const SDL_KeyboardEvent& key);
   // Takes a motion to window position (x, y).
   void MoveTo(std::int32_t windowX, std::int32_t windowY);
-  // Takes a key: the arrows move the pixel, S asks for a save.
-  void Press(const SDL_Keysym& key);
+  // Takes a key's action.
+  void Take(const KeyAction& action);
+  // Keeps what a refused motion or key does, after what is kept already.
+  void FoldMotion(std::int32_t windowX, std::int32_t windowY);
+  void FoldKey(const KeyAction& action);
 
   int saveRequest = 0;
 
   bool quit = false;
   int queued = 0;  // events admitted and not yet taken
-  // The newest motion refused while the queue was full, if no later one
-  // was admitted.
-  bool refusedMotion = false;
-  std::int32_t refusedX = 0;
-  std::int32_t refusedY = 0;
+  // Refused events, folded in order: each step moves to a window position
+  // if it has one, then by the arrows' sum, then asks for its save.
+  struct Folded {
+    bool move = false;
+    std::int32_t x = 0, y = 0;
+    long long dx = 0, dy = 0;
+    int save = 0;
+  };
+  static constexpr int kFoldedRoom = 16;
+  Folded folded[kFoldedRoom];
+  int foldedCount = 0;
+  bool foldedKeys = false;  // a key among them
   // Empty: window positions are picture pixels.
   ViewAxis viewX{0, 0, 0, 0, 0};
   ViewAxis viewY{0, 0, 0, 0, 0};

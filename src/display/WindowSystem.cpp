@@ -143,6 +143,9 @@ bool Admit(SDL_Event* event) {
 }
 
 void BeforeQuit() {
+#if defined(TESSAL2_HAVE_X11)
+  x11::BeforeQuit();
+#endif
 #if defined(TESSAL2_HAVE_WAYLAND)
   wayland::BeforeQuit();
 #endif

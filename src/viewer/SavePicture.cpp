@@ -7,13 +7,10 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
-#include <system_error>
 #include <vector>
 
 #include "escape/DenseCounts.h"
+#include "viewer/OutputFile.h"
 #include "viewer/RenderPass.h"
 #endif
 
@@ -34,9 +31,24 @@ extern "C" void OnPngError(png_structp png, png_const_charp message) {
 
 extern "C" void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
+// libpng writes through these, so that a failed write keeps its errno,
+// read right after the call that failed.
+extern "C" void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, out->File()) != length) {
+    out->WriteFailed(errno);
+    png_error(png, "write error");
+  }
+}
+
+extern "C" void OnPngFlush(png_structp png) {
+  auto* out = static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (std::fflush(out->File()) != 0) out->WriteFailed(errno);
+}
+
 // The whole picture into an open file; false with libpng's message.  Only
 // plain data lives across the setjmp.
-bool WriteRows(std::FILE* file, const escape::DenseCounts& counts, const CColor* palette,
+bool WriteRows(OutputFile& out, const escape::DenseCounts& counts, const CColor* palette,
                std::vector<std::uint16_t>& band, std::vector<png_byte>& row, PngErrors& errors) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
@@ -52,7 +64,7 @@ bool WriteRows(std::FILE* file, const escape::DenseCounts& counts, const CColor*
   }
   const int width = counts.Width();
   const int height = counts.Height();
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -81,49 +93,33 @@ bool WriteRows(std::FILE* file, const escape::DenseCounts& counts, const CColor*
   return true;
 }
 
-std::string Reason(const std::string& path, const std::string& what) {
-  return "cannot write " + path + ": " + what;
+// The picture into a file already open, put in place once complete.
+bool Write(OutputFile& out, CComplex c, int scale, const CColor* palette, std::string* saved,
+           std::string* error) {
+  const escape::DenseCounts counts(scale, c);
+  std::vector<std::uint16_t> band(static_cast<std::size_t>(counts.Width()) * escape::kRows);
+  std::vector<png_byte> row(static_cast<std::size_t>(counts.Width()) * 3);
+  PngErrors errors;
+  if (!WriteRows(out, counts, palette, band, row, errors)) {
+    out.Fail(errors.message, error);
+    return false;
+  }
+  return out.Finish(saved, error);
 }
 
 }  // namespace
 
 bool SavePicture(const std::string& path, CComplex c, int scale, const CColor* palette,
                  std::string* error) {
-  namespace fs = std::filesystem;
-  const escape::DenseCounts counts(scale, c);
-  std::vector<std::uint16_t> band(static_cast<std::size_t>(counts.Width()) * escape::kRows);
-  std::vector<png_byte> row(static_cast<std::size_t>(counts.Width()) * 3);
-  // Beside the file, in the same folder, so that the rename is a move
-  // within one file system; a name of its own, never another's.
-  const fs::path target(path);
-  std::random_device random;
-  const std::string partial =
-      (target.parent_path() /
-       ("." + target.filename().string() + "." + std::to_string(random() % 1000000) + ".partial"))
-          .string();
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    *error = Reason(path, std::strerror(errno));
-    return false;
-  }
-  PngErrors errors;
-  const bool written = WriteRows(file, counts, palette, band, row, errors);
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const int flushError = errno;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code code;
-  if (!written || !flushed || !closed) {
-    *error = Reason(path, !written ? std::string(errors.message) : std::strerror(flushError));
-    fs::remove(partial, code);
-    return false;
-  }
-  fs::rename(partial, target, code);
-  if (code) {
-    *error = Reason(path, code.message());
-    fs::remove(partial, code);
-    return false;
-  }
-  return true;
+  OutputFile out;
+  std::string saved;
+  return out.OpenReplacing(path, error) && Write(out, c, scale, palette, &saved, error);
+}
+
+bool SaveNewPicture(const std::string& folder, const std::string& name, CComplex c, int scale,
+                    const CColor* palette, std::string* saved, std::string* error) {
+  OutputFile out;
+  return out.OpenNew(folder, name, error) && Write(out, c, scale, palette, saved, error);
 }
 
 #else  // a build without libpng
@@ -132,6 +128,11 @@ bool SavePicture(const std::string& path, CComplex /*c*/, int /*scale*/, const C
                  std::string* error) {
   *error = "cannot write " + path + ": this build of the program has no PNG writer (libpng)";
   return false;
+}
+
+bool SaveNewPicture(const std::string& folder, const std::string& name, CComplex c, int scale,
+                    const CColor* palette, std::string* /*saved*/, std::string* error) {
+  return SavePicture(folder + "/" + name, c, scale, palette, error);
 }
 
 #endif

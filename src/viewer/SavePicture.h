@@ -10,12 +10,20 @@
 #include "display/CColor.h"
 #include "escape/Complex.h"
 
-// Writes the picture of c at scale 1 to 8 to path: into a file beside it,
-// renamed to path once complete, so that no partial file is ever left
-// there.  An existing file at path is replaced.  On failure, false with
-// the reason in *error (a path that cannot be written, a full disk).
+// Writes the picture of c at scale 1 to 8 to path, as OutputFile writes a
+// file ("-" standard output, a link followed, a FIFO or a device written
+// into, a file replaced whole with its mode kept, no partial file ever
+// left).  On failure, false with the reason in *error (a folder, a path
+// that cannot be written, a full disk).
 bool SavePicture(const std::string& path, CComplex c, int scale, const CColor* palette,
                  std::string* error);
+
+// Writes it into folder under name, or stem-2.ext, stem-3.ext, ... if a
+// file has that name when the picture is complete: never over another
+// file, even one that another process saves at once.  The path written in
+// *saved.
+bool SaveNewPicture(const std::string& folder, const std::string& name, CComplex c, int scale,
+                    const CColor* palette, std::string* saved, std::string* error);
 
 // The name of the picture of window pixel (x, y) at a scale:
 // tessal2-xX-yY.png at scale 1, tessal2-xX-yY-WxH.png otherwise.

@@ -10,13 +10,24 @@
 // calling main as SDL_main.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#else
+#include <io.h>
+#define isatty _isatty
+#define STDOUT_FILENO 1
+#endif
 
 #include "display/CColor.h"
 #include "display/CInput.h"
 #include "display/CScreen.h"
+#include "viewer/Notifier.h"
 #include "viewer/Options.h"
 #include "viewer/PicturesFolder.h"
 #include "viewer/RenderPass.h"
@@ -77,23 +88,38 @@ namespace {
 // A key asked for a save: the picture of the pixel that the window shows
 // (or is about to show, after an arrow key), computed afresh, so that it is
 // complete and exact whatever the pass in progress; into the pictures
-// folder under a name no file has.  A failure is said and the viewer goes
-// on.
+// folder, made if missing, under a name no file has.  A failure is said and
+// the viewer goes on.
 void SaveRequested() {
+  notifier::Pump();
   const int scale = input.TakeSaveRequest();
   if (scale == 0) return;
 #if defined(__EMSCRIPTEN__)
     // In a web page the keys are the page's, which saves with its own button.
 #else
-  const std::string path =
-      FreePath(PicturesFolder(), PictureName(input.mouseX, input.mouseY, scale));
-  std::string error;
-  if (SavePicture(path, PlanePoint(input.mouseX, input.mouseY), scale, palette, &error)) {
-    std::fprintf(stderr, "Saved %s\n", path.c_str());
-  } else {
-    std::fprintf(stderr, "tessal2: %s\n", error.c_str());
+  const std::string folder = PicturesFolder();
+  const std::string name = PictureName(input.mouseX, input.mouseY, scale);
+  std::string saved, error;
+  if (!MakeFolder(folder, &error)) {
+    error = "cannot write " + folder + "/" + name + ": " + error;
+  } else if (SaveNewPicture(folder, name, PlanePoint(input.mouseX, input.mouseY), scale, palette,
+                            &saved, &error)) {
+    std::fprintf(stderr, "Saved %s\n", saved.c_str());
+    notifier::Saved(saved);
+    return;
   }
+  std::fprintf(stderr, "tessal2: %s\n", error.c_str());
+  notifier::Failed(error);
 #endif
+}
+
+// What --help and --version print, with status 1 and a line if it cannot
+// be written (a closed or full standard output), as coreutils do.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  const int cause = errno;
+  std::fprintf(stderr, "tessal2: cannot write the standard output: %s\n", std::strerror(cause));
+  return 1;
 }
 
 }  // namespace
@@ -109,17 +135,23 @@ int main(int argc, char* argv[]) {
   }
   switch (options.action) {
     case Options::Action::kHelp:
-      std::fputs(Usage(), stdout);
-      return 0;
+      return Print(Usage());
     case Options::Action::kVersion:
-      std::printf("tessal2 %s\n", Version());
-      return 0;
+      return Print(std::string("tessal2 ") + Version() + "\n");
     case Options::Action::kSave:
 #if defined(__EMSCRIPTEN__)
       std::fputs("tessal2: --save: the web page saves with its Save button\n", stderr);
       return 2;
 #else
-      // No window, and no SDL at all: it works without a display.
+      // No window, and no SDL at all: it works without a display.  A PNG is
+      // no text for a terminal.
+      if (options.file == "-" && isatty(STDOUT_FILENO)) {
+        std::fputs(
+            "tessal2: --save -: the standard output is a terminal; redirect it to a file or a "
+            "pipe\n",
+            stderr);
+        return 2;
+      }
       BuildPalette();
       if (!SavePicture(options.file, PlanePoint(options.x, options.y), options.scale, palette,
                        &error)) {
@@ -164,6 +196,7 @@ int main(int argc, char* argv[]) {
     // may have been uncovered or resized), until one moves c or quits.
     while (options.rest && complete && !input.Quit() && input.mouseX == savedX &&
            input.mouseY == savedY) {
+      notifier::Flush();  // a save's notification, before the wait
       input.WaitForEvent();
       screen.Present();
       input.Poll();
@@ -171,6 +204,7 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  notifier::Flush();
   screen.Destroy();
   return 0;
 }
