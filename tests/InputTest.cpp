@@ -74,17 +74,19 @@ TEST_F(InputTest, OtherEventsAreTakenAndDropped) {
   }
 }
 
-SDL_Event Key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+SDL_Event Key(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
   SDL_Event e = fake::OfType(SDL_KEYDOWN);
   e.key.state = SDL_PRESSED;
   e.key.keysym.sym = sym;
   e.key.keysym.mod = mod;
+  e.key.repeat = repeat;
   return e;
 }
 
-// The arrows move the pixel by one, with Shift by eight, one key a poll;
-// S asks for a save at the window's size, Shift+S at four times it; other
-// keys (a 'd', S with Ctrl) change nothing.
+// The arrows move the pixel by one, with Shift by eight, one key a poll,
+// and a held arrow's repeats go on moving it; S asks for a save at the
+// window's size, Shift+S at four times it, and a held S's repeats ask for
+// none; other keys (a 'd', S with Ctrl, Alt or Super) change nothing.
 TEST_F(InputTest, KeysMoveThePixelAndAskForSaves) {
   Queue().push_back(fake::Motion(100, 200));
   input.Poll();
@@ -99,8 +101,14 @@ TEST_F(InputTest, KeysMoveThePixelAndAskForSaves) {
       {Key(SDLK_s), 93, 207, 1},
       {Key(SDLK_s, KMOD_LSHIFT), 93, 207, 4},
       {Key(SDLK_s, KMOD_LCTRL), 93, 207, 0},
+      {Key(SDLK_s, KMOD_RALT), 93, 207, 0},
+      {Key(SDLK_s, KMOD_LGUI), 93, 207, 0},
+      {Key(SDLK_s, KMOD_NONE, 1), 93, 207, 0},
+      {Key(SDLK_s, KMOD_LSHIFT, 1), 93, 207, 0},
       {Key(SDLK_d), 93, 207, 0},
       {Key(SDLK_LEFT, KMOD_NUM), 92, 207, 0},
+      {Key(SDLK_LEFT, KMOD_NONE, 1), 91, 207, 0},
+      {Key(SDLK_DOWN, KMOD_LSHIFT, 1), 91, 215, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("key " + std::to_string(c.key.key.keysym.sym) + " mod " +
@@ -183,6 +191,60 @@ TEST_F(EventFilterTest, ARefusedPositionGivesWayToANewerAdmittedOne) {
   input.Poll();  // empty: nothing older comes back
   EXPECT_EQ(input.mouseX, 1);
   EXPECT_EQ(input.mouseY, 999);
+}
+
+// Keys that a full queue refuses are not lost: the arrows' steps are summed,
+// a save is kept after the steps before it, a motion replaces the steps
+// before it; and until they are taken, the keys and motions after them are
+// folded behind them, however much room the queue has again.  A key that
+// does nothing is refused as before.
+TEST_F(EventFilterTest, RefusedKeysAreFoldedAndTakenInOrderOnceTheQueueRunsDry) {
+  PushMotions(0, CInput::kQueueRoom);  // the last admitted: (255, 0)
+  for (const SDL_Event& e : {Key(SDLK_RIGHT), Key(SDLK_RIGHT, KMOD_NONE, 1), Key(SDLK_RIGHT),
+                             Key(SDLK_d), Key(SDLK_s), Key(SDLK_s, KMOD_NONE, 1)})
+    EXPECT_FALSE(fake::Push(e));
+  EXPECT_EQ(input.Waiting(), CInput::kQueueRoom + 1) << "the queue, then R R R S";
+  input.Poll();  // room again, but the keys wait
+  for (const SDL_Event& e : {Key(SDLK_DOWN), Key(SDLK_s, KMOD_LSHIFT), fake::Motion(7, 7),
+                             Key(SDLK_LEFT), Key(SDLK_UP, KMOD_LSHIFT)})
+    EXPECT_FALSE(fake::Push(e));
+  EXPECT_EQ(input.Waiting(), CInput::kQueueRoom - 1 + 3);
+  while (!fake::State().events.empty()) input.Poll();
+  EXPECT_EQ(input.mouseX + 1000 * input.mouseY, 255);
+  EXPECT_EQ(input.TakeSaveRequest(), 0);
+  const struct {
+    int x, y, save;
+  } steps[] = {{258, 0, 1}, {258, 1, 4}, {6, -1, 0}};
+  for (const auto& step : steps) {
+    input.Poll();
+    EXPECT_EQ(input.mouseX, step.x);
+    EXPECT_EQ(input.mouseY, step.y);
+    EXPECT_EQ(input.TakeSaveRequest(), step.save);
+  }
+  EXPECT_EQ(input.Waiting(), 0);
+  // Then events are admitted again.
+  EXPECT_TRUE(fake::Push(Key(SDLK_s)));
+  input.Poll();
+  EXPECT_EQ(input.TakeSaveRequest(), 1);
+}
+
+// A storm of arrows far past the queue: the sum of every step, clamped to
+// the int range as each step is.
+TEST_F(EventFilterTest, AStormOfRefusedArrowsIsTheirSum) {
+  PushMotions(0, CInput::kQueueRoom);
+  for (int i = 0; i < 100000; ++i) fake::Push(Key(SDLK_LEFT, KMOD_LSHIFT));
+  for (int i = 0; i < 3; ++i) fake::Push(Key(SDLK_DOWN));
+  while (input.Waiting() > 0) input.Poll();
+  EXPECT_EQ(input.mouseX, 255 - 8 * 100000);
+  EXPECT_EQ(input.mouseY, 3);
+  fake::State().events.clear();
+  input.Poll();
+  PushMotions(0, CInput::kQueueRoom);
+  for (int i = 0; i < 300; ++i) fake::Push(Key(SDLK_LEFT, KMOD_LSHIFT));
+  Queue().clear();
+  input.mouseX = INT_MIN + 5;
+  while (input.Waiting() > 0) input.Poll();
+  EXPECT_EQ(input.mouseX, INT_MIN);
 }
 
 TEST_F(EventFilterTest, AnEmptyQueueWithNothingRefusedChangesNothing) {

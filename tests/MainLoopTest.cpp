@@ -213,6 +213,27 @@ TEST_F(MainLoopTest, WithRestACompletePictureWaitsForEvents) {
                          "E- WaitEventTimeout P Eq " + kTeardown);
 }
 
+// At rest, a wait that brings more events than the queue admits: the motions
+// to the same pixel are taken one a wait, and the refused one, to another
+// pixel, once the queue has run dry, without a further event to wake it.
+TEST_F(MainLoopTest, WithRestAMotionRefusedByAFullQueueIsTakenOnceItRunsDry) {
+  int waits = 0;
+  fake::State().onWait = [&] {
+    ++waits;
+    if (waits == 1) {
+      for (int i = 0; i < CInput::kQueueRoom; ++i) fake::Push(fake::Motion(0, 0));
+      EXPECT_FALSE(fake::Push(fake::Motion(440, 160)));
+    }
+    if (waits == CInput::kQueueRoom + 2 || waits > 1000) fake::State().events.push_back(fake::Quit());
+  };
+  EXPECT_EQ(Run("--rest"), 0);
+  std::vector<Frame> passes;
+  for (const Frame& f : frames)
+    if (!(f.phase == -1 && f.values.empty())) passes.push_back(f);
+  frames = passes;
+  ExpectFrames(Join({Cycle(0, 63, 0, 0), Cycle(0, 63, 440, 160)}));
+}
+
 TEST_F(MainLoopTest, EventsEndOrKeepTheCycleAsScripted) {
   using fake::Motion;
   using fake::Quit;

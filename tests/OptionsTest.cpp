@@ -54,6 +54,10 @@ TEST(Options, EachFormAsksForWhatItSays) {
        1},
       {{"--help"}, Action::kHelp, false, "", 192, 265, 1},
       {{"--version"}, Action::kVersion, false, "", 192, 265, 1},
+      {{"-h"}, Action::kHelp, false, "", 192, 265, 1},
+      {{"-V"}, Action::kVersion, false, "", 192, 265, 1},
+      {{"--sa", "-", "--sc=2"}, Action::kSave, false, "-", 192, 265, 2},
+      {{"--he"}, Action::kHelp, false, "", 192, 265, 1},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -78,7 +82,8 @@ TEST(Options, EveryBadCommandLineGetsOneLineNamingTheOptionAndTheFault) {
   } cases[] = {
       {{"--save", "a.png", "--at", "1,2,3"}, "--at: '1,2,3' is not two whole numbers X,Y"},
       {{"--save", "a.png", "--at", "a,b"}, "--at: 'a,b' is not two whole numbers X,Y"},
-      {{"--save", "a.png", "--at", "99999999999,0"}, "--at: '99999999999,0' is not two whole"},
+      {{"--save", "a.png", "--at", "99999999999,0"},
+       "--at: '99999999999,0' is not two whole numbers X,Y from -2147483648 to 2147483647"},
       {{"--save", "a.png", "--at", "0,2147483648"}, "--at: '0,2147483648' is not two whole"},
       {{"--save", "a.png", "--at", "5"}, "--at: '5' is not two whole numbers X,Y"},
       {{"--save", "a.png", "--at", "1,"}, "--at: '1,' is not two whole numbers X,Y"},
@@ -93,6 +98,14 @@ TEST(Options, EveryBadCommandLineGetsOneLineNamingTheOptionAndTheFault) {
       {{"--save", "a.png", "--scale"}, "--scale: a value is missing"},
       {{"--save", ""}, "--save: the file name is empty"},
       {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--s", "a.png"}, "option '--s' is ambiguous: it could be --save, --scale"},
+      {{"--save", "a.png", "--s=2"}, "option '--s=2' is ambiguous: it could be --save, --scale"},
+      // An echoed value stays one line, and valid UTF-8 stays as it is.
+      {{"--save", "a.png", "--at", "1\n,2"}, "--at: '1\\n,2' is not two whole numbers"},
+      {{"--save", "a.png", "--scale", "\x1b[31m"}, "--scale: '\\x1B[31m' is not a whole"},
+      {{"-\xc3\xa9"}, "unknown option '-\\xC3'"},
+      {{"--\xc3\xa9t\xc3"}, "unknown option '--\xc3\xa9t\\xC3'"},
+      {{"\xe2\x82\xac"}, "unexpected argument '\xe2\x82\xac'"},
       {{"-s"}, "unknown option '-s'"},
       {{"--rest=yes"}, "--rest: takes no value"},
       {{"--help=me"}, "--help: takes no value"},
