@@ -59,6 +59,7 @@ bool pressSeen = false;  // since the last key event that SDL made of one
 // every press after a key's first as a repeat.  Each key's state as this
 // connection has seen it, and the time of its last release.
 Display* keys = nullptr;
+bool detectable = false;  // the server repeats a held key without releases
 bool down[256] = {};
 Time released[256] = {};
 
@@ -80,10 +81,10 @@ bool Repeats(unsigned keycode, Time time) {
         released[code] = event.xkey.time;
         continue;
       }
-      // A server that repeats without detectable auto-repeat sends a
-      // release with the same time as each repeated press.
-      const bool repeat =
-          down[code] || (released[code] != 0 && event.xkey.time - released[code] < 2);
+      // A server without detectable auto-repeat sends a release with the
+      // same time as each repeated press (the rule of SDL's own).
+      const bool repeat = down[code] || (!detectable && released[code] != 0 &&
+                                         event.xkey.time - released[code] < 2);
       down[code] = true;
       if (code == keycode && event.xkey.time == time) return repeat;
     }
@@ -108,7 +109,9 @@ void WindowUp(const SDL_SysWMinfo& info) {
   // Without it, a held key cannot be told from a key pressed again.
   keys = XOpenDisplay(DisplayString(display));
   if (keys != nullptr) {
-    XkbSetDetectableAutoRepeat(keys, True, nullptr);
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(keys, True, &supported);
+    detectable = supported == True;
     XSelectInput(keys, info.info.x11.window, KeyPressMask | KeyReleaseMask);
     XFlush(keys);
   }

@@ -7,11 +7,16 @@
 #include <X11/keysym.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -131,6 +136,19 @@ TEST(CommandLine, BadInputGetsOneLineStatus2AndNoFile) {
        "tessal2: cannot write " + (scratch.path / "no" / "such" / "folder.png").string() +
            ": No such file or directory",
        1},
+      {{"--s", file}, "tessal2: option '--s' is ambiguous: it could be --save, --scale", 2},
+      {{"--save", file, "--at", "1\n,2"}, "tessal2: --at: '1\\n,2' is not two whole numbers", 2},
+      {{"-\xc3\xa9"}, "tessal2: unknown option '-\\xC3'", 2},
+      // A folder, however named, at once: before the picture is computed.
+      {{"--save", scratch.path.string(), "--scale", "8"},
+       "tessal2: cannot write " + scratch.path.string() + ": it is a folder",
+       1},
+      {{"--save", scratch.path.string() + "/", "--scale", "8"},
+       "tessal2: cannot write " + scratch.path.string() + "/: it is a folder",
+       1},
+      {{"--save", scratch.path.string() + "/.", "--scale", "8"},
+       "tessal2: cannot write " + scratch.path.string() + "/.: it is a folder",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -146,8 +164,93 @@ TEST(CommandLine, BadInputGetsOneLineStatus2AndNoFile) {
   }
 }
 
+// The program under a shell script, as a user's shell runs it: its
+// standard error and the shell's $? in one text.
+std::string Shell(const std::string& script, std::vector<std::string> env = {}) {
+  env.push_back("TESSAL2=" + kProgram);
+  Process::Options options;
+  options.env = env;
+  options.captureStdout = true;
+  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  Process shell({"/bin/sh", "-c", script}, options);
+  const auto status = shell.Wait(seconds(120));
+  EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+  return shell.Stdout();
+}
+
+// Ctrl+C, SIGTERM or SIGHUP while a large picture is written: the partial
+// file goes, and the program ends by the signal, which the shell reports
+// as 130, 143 and 129.
+TEST(CommandLine, ASignalMidSaveLeavesNothingAndEndsByTheSignal) {
+  const Scratch scratch;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Process::Options options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    Process program({kProgram, "--save", (scratch.path / "big.png").string(), "--scale", "8"},
+                    options);
+    // Once its temporary file is there, it is writing.
+    const auto end = std::chrono::steady_clock::now() + seconds(60);
+    bool writing = false;
+    while (!writing && std::chrono::steady_clock::now() < end) {
+      for (const auto& entry : fs::directory_iterator(scratch.path))
+        writing = writing || fs::file_size(entry.path()) > 0;
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(writing) << "no file was begun";
+    program.Signal(signal);
+    const auto status = program.Wait(seconds(60));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << DescribeStatus(status);
+    EXPECT_TRUE(fs::is_empty(scratch.path)) << fs::directory_iterator(scratch.path)->path();
+  }
+  // The shell's words for it.
+  EXPECT_EQ(
+      Shell("exec bash -c 'set -m; cd \"$DIR\" && { \"$TESSAL2\" --save big.png --scale 8 & p=$!; "
+            "while [ -z \"$(ls -A)\" ]; do :; done; kill -INT $p; wait $p; echo $?; ls -A; }'",
+            {"DIR=" + scratch.path.string()}),
+      "130\n");
+}
+
+// Where a picture goes when it is no plain file: a pipe through "-", a
+// terminal refused, a full disk said in the system's words.
+TEST(CommandLine, StandardOutputAFullDiskAndATerminal) {
+  const Scratch scratch;
+  // Into a pipe, read by another program.
+  EXPECT_EQ(Shell("\"$TESSAL2\" --save - --at 300,359 | cat >\"$DIR/piped.png\"; echo $?",
+                  {"DIR=" + scratch.path.string()}),
+            "0\n");
+  EXPECT_EQ(CheckPicture(scratch.path / "piped.png", 300, 359, 1), "");
+  // Not into a terminal (script(1) gives it one).
+  if (std::system("command -v script >/dev/null 2>&1") == 0) {
+    const std::string out =
+        Shell("script -qec '\"$TESSAL2\" --save -' /dev/null | tr -d '\\r'; echo \"status $?\"");
+    EXPECT_EQ(out,
+              "tessal2: --save -: the standard output is a terminal; redirect it to a file or a "
+              "pipe\nstatus 0\n");
+  }
+  // A disk of 100 KB, in a mount namespace of the test's own.
+  if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces";
+  const std::string out = Shell(
+      "unshare -rm sh -c 'mount -t tmpfs -o size=100k tmpfs \"$DIR\" && "
+      "\"$TESSAL2\" --save \"$DIR/full.png\" --at 300,359 --scale 4; echo \"status $?\"; "
+      "ls -A \"$DIR\"' 2>&1",
+      {"DIR=" + scratch.path.string()});
+  EXPECT_EQ(out, "tessal2: cannot write " + (scratch.path / "full.png").string() +
+                     ": No space left on device\nstatus 1\n");
+}
+
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenExits1WithALine) {
+  for (const std::string option : {"--help", "-V"}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(Shell("\"$TESSAL2\" " + option + " >/dev/full 2>&1; echo $?; \"$TESSAL2\" " + option +
+                    " 2>&1 >/dev/full; echo $?"),
+              "1\ntessal2: cannot write the standard output: No space left on device\n1\n");
+  }
+}
+
 TEST(CommandLine, HelpAndVersionPrintOnStandardOutputWithStatus0) {
-  for (const std::string option : {"--help", "--version"}) {
+  for (const std::string option : {"--help", "--version", "-h", "-V"}) {
     SCOPED_TRACE(option);
     Process::Options options;
     options.captureStdout = true;
@@ -156,7 +259,7 @@ TEST(CommandLine, HelpAndVersionPrintOnStandardOutputWithStatus0) {
     const auto status = program.Wait(seconds(30));
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
     const std::string out = program.Stdout();
-    if (option == "--help") {
+    if (option == "--help" || option == "-h") {
       EXPECT_EQ(out.rfind("Usage: tessal2", 0), 0u) << out;
       for (const char* word : {"--save FILE", "--at X,Y", "--scale K", "--rest", "--version"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
@@ -212,18 +315,40 @@ class KeysTest : public ::testing::Test {
   }
 
   // Waits until the pictures folder holds these files (by name).
-  bool Holds(std::vector<std::string> names) {
+  bool Holds(std::vector<std::string> names, seconds timeout = seconds(120)) {
     std::sort(names.begin(), names.end());
-    const auto end = std::chrono::steady_clock::now() + seconds(120);
+    const auto end = std::chrono::steady_clock::now() + timeout;
     do {
       std::vector<std::string> have;
-      for (const auto& entry : fs::directory_iterator(pictures))
+      std::error_code missing;
+      for (const auto& entry : fs::directory_iterator(pictures, missing))
         have.push_back(entry.path().filename().string());
       std::sort(have.begin(), have.end());
       if (have == names) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return false;
+  }
+
+  // Waits until the program is at rest: its CPU time stops growing.
+  void WaitUntilResting() {
+    const auto cpu = [&] {
+      std::ifstream stat("/proc/" + std::to_string(run->process->Pid()) + "/stat");
+      std::string field;
+      long ticks = 0;
+      for (int i = 1; stat >> field && i <= 15; ++i)
+        if (i == 14 || i == 15) ticks += std::stol(field);
+      return ticks;
+    };
+    long before = cpu();
+    bool resting = false;
+    for (int i = 0; i < 600 && !resting; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const long now = cpu();
+      resting = now == before;
+      before = now;
+    }
+    EXPECT_TRUE(resting) << "the program kept computing for a minute";
   }
 
   // Closes the window; the program's standard error.
@@ -273,6 +398,134 @@ TEST_F(KeysTest, ArrowsMoveCAndSSavesTheShownPictureIntoThePicturesFolder) {
   EXPECT_EQ(CheckPicture(pictures / "tessal2-x300-y351-2560x1920.png", 300, 351, 4), "");
 }
 
+// Held keys: S saves once however long it is held, an arrow goes on moving
+// c with the key's repeats; and after Super+S (which saves nothing, as Ctrl+S
+// and Alt+S), S saves again.
+TEST_F(KeysTest, AHeldSSavesOnceAHeldArrowMovesOnAndSuperLeavesNothingBehind) {
+  ASSERT_TRUE(StartOn(300, 359));
+  x.HoldKey(XK_s, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(Holds({"tessal2-x300-y359.png"}));
+  x.PressKeyWith(XK_Super_L, XK_s);
+  x.PressKeyWith(XK_Control_L, XK_s);
+  x.PressKeyWith(XK_Alt_L, XK_s);
+  x.HoldKey(XK_Right, std::chrono::milliseconds(1500));
+  x.PressKey(XK_s);
+  // The held arrow moved c by its repeats, as far as the name of the save
+  // after it says; nothing else was saved.
+  const auto end = std::chrono::steady_clock::now() + seconds(120);
+  std::vector<std::string> have;
+  do {
+    have.clear();
+    for (const auto& entry : fs::directory_iterator(pictures))
+      have.push_back(entry.path().filename().string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (have.size() < 2 && std::chrono::steady_clock::now() < end);
+  const std::string err = Close();
+  ASSERT_EQ(have.size(), 2u) << err;
+  ASSERT_EQ(std::count(have.begin(), have.end(), "tessal2-x300-y359.png"), 1) << err;
+  const std::string after = have[have[0] == "tessal2-x300-y359.png" ? 1 : 0];
+  int moved = 0;
+  ASSERT_EQ(std::sscanf(after.c_str(), "tessal2-x%d-y359.png", &moved), 1) << after;
+  EXPECT_GT(moved, 301) << "the held arrow's repeats did not move c";
+  EXPECT_EQ(CheckPicture(pictures / after, moved, 359, 1), "");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
+// Keys behind a storm of motions that the program cannot take as they come
+// (it is stopped while they reach the X server): the arrows and S are all
+// taken, in their order, after the motions.
+TEST_F(KeysTest, KeysBehindAStormOfMotionsAreTakenInOrder) {
+  ASSERT_TRUE(StartOn(300, 359));
+  run->process->Signal(SIGSTOP);
+  std::vector<std::pair<int, int>> path;
+  for (int i = 0; i < 1000; ++i) path.emplace_back(100 + i % 400, 50 + i % 300);
+  path.emplace_back(200, 100);
+  x.MovePointer(window, path);
+  x.PressKey(XK_Right);
+  x.PressKey(XK_Right);
+  x.PressKey(XK_s);
+  x.PressKey(XK_Down, true);
+  x.PressKey(XK_s);
+  XSync(x.Get(), False);
+  run->process->Signal(SIGCONT);
+  const bool both = Holds({"tessal2-x202-y100.png", "tessal2-x202-y108.png"}, seconds(20));
+  const std::string err = Close();
+  ASSERT_TRUE(both) << err;
+  EXPECT_EQ(CheckPicture(pictures / "tessal2-x202-y100.png", 202, 100, 1), "");
+  EXPECT_EQ(CheckPicture(pictures / "tessal2-x202-y108.png", 202, 108, 1), "");
+}
+
+// On a fresh system there is no pictures folder: it is made, as the
+// desktop's own tools make it, and the line names the file absolutely.
+TEST_F(KeysTest, AMissingPicturesFolderIsMadeAndTheLineSaysWhere) {
+  fs::remove_all(home / ".config");
+  fs::remove_all(pictures);
+  pictures = home / "Pictures";
+  ASSERT_TRUE(StartOn(300, 359));
+  x.PressKey(XK_s);
+  ASSERT_TRUE(Holds({"tessal2-x300-y359.png"}));
+  EXPECT_EQ(Close(), "Saved " + (pictures / "tessal2-x300-y359.png").string() + "\n");
+  EXPECT_EQ(pictures.string().front(), '/');
+}
+
+#if defined(TESSAL2_LISTENER)
+// Each key's save, and its failure, as a desktop notification on a session
+// bus of the test's own; a bus without a notification server changes
+// nothing but that.
+TEST_F(KeysTest, EachSaveIsANotificationOnTheSessionBus) {
+  if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "dbus-daemon is not installed";
+  const fs::path socket = scratch.path / "bus";
+  const std::string address = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket.string();
+  Process bus({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket.string()},
+              {});
+  const auto until = [](const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+  };
+  ASSERT_TRUE(until([&] { return fs::exists(socket); })) << "no bus";
+  const fs::path record = scratch.path / "notifications";
+  const fs::path ready = scratch.path / "ready";
+  Process::Options options;
+  options.env = {address};
+  // First without a notification server: the save and its line only.
+  ASSERT_TRUE(StartOn(300, 359, {}, options));
+  x.PressKey(XK_s);
+  ASSERT_TRUE(Holds({"tessal2-x300-y359.png"}));
+  EXPECT_EQ(Close(), "Saved " + (pictures / "tessal2-x300-y359.png").string() + "\n");
+  Process listener({TESSAL2_LISTENER, record.string(), ready.string()}, options);
+  ASSERT_TRUE(until([&] { return fs::exists(ready); })) << "the listener did not start";
+  ASSERT_TRUE(StartOn(300, 359, {}, options));
+  x.PressKey(XK_s);
+  ASSERT_TRUE(Holds({"tessal2-x300-y359.png", "tessal2-x300-y359-2.png"}));
+  // Then a save that fails: a file where the folder should be.
+  fs::rename(pictures, scratch.path / "moved");
+  std::ofstream(pictures) << "";
+  x.PressKey(XK_s);
+  ASSERT_TRUE(until([&] {
+    const std::string text = ReadFile(record);
+    return std::count(text.begin(), text.end(), '\n') >= 2;
+  })) << ReadFile(record);
+  Close();
+  EXPECT_EQ(ReadFile(record),
+            "Tessal 2\ttessal2\tSaved tessal2-x300-y359-2.png\tin " + pictures.string() +
+                "\nTessal 2\ttessal2\tThe picture was not saved\tcannot write " +
+                (pictures / "tessal2-x300-y359.png").string() + ": Not a directory\n");
+}
+#endif
+
+// With --rest, S at rest saves the shown picture at once.
+TEST_F(KeysTest, WithRestSAtRestSavesAtOnce) {
+  ASSERT_TRUE(StartOn(300, 359, {"--rest"}));
+  WaitUntilResting();
+  x.PressKey(XK_s);
+  EXPECT_TRUE(Holds({"tessal2-x300-y359.png"}));
+  Close();
+  EXPECT_EQ(CheckPicture(pictures / "tessal2-x300-y359.png", 300, 359, 1), "");
+}
+
 // A save that fails says why, and the viewer goes on.
 TEST_F(KeysTest, ASaveThatFailsSaysWhyAndTheViewerGoesOn) {
   fs::remove_all(pictures);
@@ -299,24 +552,7 @@ TEST_F(KeysTest, WithRestTheCompletePictureIsNotComputedAgain) {
   ASSERT_TRUE(StartOn(440, 160, {"--rest"}, options));
   x.MovePointer(window, 192, 265);
   ASSERT_TRUE(Shows(192, 265));
-  // At rest: its CPU time stops growing, which the wait for it shows.
-  const auto cpu = [&] {
-    std::ifstream stat("/proc/" + std::to_string(run->process->Pid()) + "/stat");
-    std::string field;
-    long ticks = 0;
-    for (int i = 1; stat >> field && i <= 15; ++i)
-      if (i == 14 || i == 15) ticks += std::stol(field);
-    return ticks;
-  };
-  long before = cpu();
-  bool resting = false;
-  for (int i = 0; i < 600 && !resting; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const long now = cpu();
-    resting = now == before;
-    before = now;
-  }
-  EXPECT_TRUE(resting) << "the program kept computing for a minute";
+  WaitUntilResting();
   Close();
   const std::string presents = ReadFile(trace);
   const auto n = std::count(presents.begin(), presents.end(), 'P');

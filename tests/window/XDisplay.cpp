@@ -197,6 +197,25 @@ void XDisplay::PressKey(unsigned long keysym, bool shift) {
   XSync(display_, False);
 }
 
+void XDisplay::PressKeyWith(unsigned long modifier, unsigned long keysym) {
+  const unsigned modifierKey = XKeysymToKeycode(display_, modifier);
+  const unsigned key = XKeysymToKeycode(display_, keysym);
+  XTestFakeKeyEvent(display_, modifierKey, True, CurrentTime);
+  XTestFakeKeyEvent(display_, key, True, CurrentTime);
+  XTestFakeKeyEvent(display_, key, False, CurrentTime);
+  XTestFakeKeyEvent(display_, modifierKey, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XDisplay::HoldKey(unsigned long keysym, std::chrono::milliseconds duration) {
+  const unsigned key = XKeysymToKeycode(display_, keysym);
+  XTestFakeKeyEvent(display_, key, True, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(duration);
+  XTestFakeKeyEvent(display_, key, False, CurrentTime);
+  XSync(display_, False);
+}
+
 void XDisplay::MoveWindow(Window window, int x, int y) {
   XMoveWindow(display_, window, x, y);
   XSync(display_, False);

@@ -57,6 +57,11 @@ class XDisplay {
   // Presses and releases the key of a keysym (XK_Right, XK_s), with Shift
   // held around it if asked (XTEST), to the focused window.
   void PressKey(unsigned long keysym, bool shift = false);
+  // The same with another modifier's key held around it (XK_Super_L).
+  void PressKeyWith(unsigned long modifier, unsigned long keysym);
+  // Holds the key down for a while, as a person holding it: the server
+  // repeats it.
+  void HoldKey(unsigned long keysym, std::chrono::milliseconds duration);
   // Moves the window to (x, y) on the screen (there is no window manager).
   void MoveWindow(Window window, int x, int y);
   // Resizes the window, as a window manager could; with none, nothing holds
