@@ -488,18 +488,35 @@ TEST_F(KeysTest, EachSaveIsANotificationOnTheSessionBus) {
   ASSERT_TRUE(until([&] { return fs::exists(socket); })) << "no bus";
   const fs::path record = scratch.path / "notifications";
   const fs::path ready = scratch.path / "ready";
+  const fs::path gaps = scratch.path / "gaps";
   Process::Options options;
-  options.env = {address};
+  options.env = {address, std::string("LD_PRELOAD=") + TESSAL2_SDL_TRACE_LIB,
+                 "TESSAL2_SDL_GAPS=" + gaps.string()};
+  // The longest time between two presents in a run with one save: the
+  // save's own, and the notification's if it made the loop wait.
+  const auto longestGap = [&] { return std::stol(ReadFile(gaps)) / 1000.0; };
   // First without a notification server: the save and its line only.
   ASSERT_TRUE(StartOn(300, 359, {}, options));
   x.PressKey(XK_s);
   ASSERT_TRUE(Holds({"tessal2-x300-y359.png"}));
   EXPECT_EQ(Close(), "Saved " + (pictures / "tessal2-x300-y359.png").string() + "\n");
-  Process listener({TESSAL2_LISTENER, record.string(), ready.string()}, options);
+  const double withoutServer = longestGap();
+  Process::Options onBus;
+  onBus.env = {address};
+  Process listener({TESSAL2_LISTENER, record.string(), ready.string()}, onBus);
   ASSERT_TRUE(until([&] { return fs::exists(ready); })) << "the listener did not start";
   ASSERT_TRUE(StartOn(300, 359, {}, options));
   x.PressKey(XK_s);
   ASSERT_TRUE(Holds({"tessal2-x300-y359.png", "tessal2-x300-y359-2.png"}));
+  ASSERT_TRUE(until([&] { return !ReadFile(record).empty(); })) << "no notification";
+  Close();
+  const double withServer = longestGap();
+  std::printf(
+      "the longest time between two presents in a run with one save: %.1f ms with a "
+      "notification server, %.1f ms without one\n",
+      withServer, withoutServer);
+  RecordProperty("longest_present_gap_us_with_notification", static_cast<int>(withServer * 1000));
+  ASSERT_TRUE(StartOn(300, 359, {}, options));
   // Then a save that fails: a file where the folder should be.
   fs::rename(pictures, scratch.path / "moved");
   std::ofstream(pictures) << "";
