@@ -212,9 +212,7 @@ TEST_F(EventFilterTest, RefusedKeysAreFoldedAndTakenInOrderOnceTheQueueRunsDry) 
   while (!fake::State().events.empty()) input.Poll();
   EXPECT_EQ(input.mouseX + 1000 * input.mouseY, 255);
   EXPECT_EQ(input.TakeSaveRequest(), 0);
-  const struct {
-    int x, y, save;
-  } steps[] = {{258, 0, 1}, {258, 1, 4}, {6, -1, 0}};
+  const struct { int x, y, save; } steps[] = {{258, 0, 1}, {258, 1, 4}, {6, -1, 0}};
   for (const auto& step : steps) {
     input.Poll();
     EXPECT_EQ(input.mouseX, step.x);

@@ -224,7 +224,8 @@ TEST_F(MainLoopTest, WithRestAMotionRefusedByAFullQueueIsTakenOnceItRunsDry) {
       for (int i = 0; i < CInput::kQueueRoom; ++i) fake::Push(fake::Motion(0, 0));
       EXPECT_FALSE(fake::Push(fake::Motion(440, 160)));
     }
-    if (waits == CInput::kQueueRoom + 2 || waits > 1000) fake::State().events.push_back(fake::Quit());
+    if (waits == CInput::kQueueRoom + 2 || waits > 1000)
+      fake::State().events.push_back(fake::Quit());
   };
   EXPECT_EQ(Run("--rest"), 0);
   std::vector<Frame> passes;
