@@ -323,7 +323,7 @@ TEST_F(SavePictureTest, ANewPictureTakesTheFirstFreeNameAtomically) {
   EXPECT_EQ(std::unique(claimed.begin(), claimed.end()), claimed.end()) << "one name twice";
   for (int n = 1; n <= 20; ++n) {
     const std::string name = n == 1 ? "race.png" : "race-" + std::to_string(n) + ".png";
-    EXPECT_EQ(HoldsPicture(f + "/" + name), "") << name;
+    EXPECT_EQ(HoldsPicture((folder / name).string()), "") << name;
   }
 }
 

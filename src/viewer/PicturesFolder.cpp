@@ -101,7 +101,7 @@ std::string PicturesFolder() {
   }
   return CurrentFolder();
 #else
-  const std::string set = Environment("XDG_PICTURES_DIR");
+  std::string set = Environment("XDG_PICTURES_DIR");
   if (!set.empty() && set.front() == '/') return set;
   const std::string home = Home();
   if (home.empty()) return CurrentFolder();

@@ -224,7 +224,7 @@ TEST(CommandLine, StandardOutputAFullDiskAndATerminal) {
   // Not into a terminal (script(1) gives it one).
   if (std::system("command -v script >/dev/null 2>&1") == 0) {
     const std::string out =
-        Shell("script -qec '\"$TESSAL2\" --save -' /dev/null | tr -d '\\r'; echo \"status $?\"");
+        Shell(R"(script -qec '"$TESSAL2" --save -' /dev/null | tr -d '\r'; echo "status $?")");
     EXPECT_EQ(out,
               "tessal2: --save -: the standard output is a terminal; redirect it to a file or a "
               "pipe\nstatus 0\n");
@@ -243,8 +243,9 @@ TEST(CommandLine, StandardOutputAFullDiskAndATerminal) {
 TEST(CommandLine, HelpOrVersionThatCannotBeWrittenExits1WithALine) {
   for (const std::string option : {"--help", "-V"}) {
     SCOPED_TRACE(option);
-    EXPECT_EQ(Shell("\"$TESSAL2\" " + option + " >/dev/full 2>&1; echo $?; \"$TESSAL2\" " + option +
-                    " 2>&1 >/dev/full; echo $?"),
+    std::string script = "\"$TESSAL2\" " + option + " >/dev/full 2>&1; echo $?; ";
+    script += "\"$TESSAL2\" " + option + " 2>&1 >/dev/full; echo $?";
+    EXPECT_EQ(Shell(script),
               "1\ntessal2: cannot write the standard output: No space left on device\n1\n");
   }
 }
@@ -438,6 +439,7 @@ TEST_F(KeysTest, KeysBehindAStormOfMotionsAreTakenInOrder) {
   ASSERT_TRUE(StartOn(300, 359));
   run->process->Signal(SIGSTOP);
   std::vector<std::pair<int, int>> path;
+  path.reserve(1001);
   for (int i = 0; i < 1000; ++i) path.emplace_back(100 + i % 400, 50 + i % 300);
   path.emplace_back(200, 100);
   x.MovePointer(window, path);
