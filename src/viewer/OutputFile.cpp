@@ -222,7 +222,13 @@ bool OutputFile::Claim(std::string* path, std::string* error) {
   const std::string extension = dot == std::string::npos ? "" : name_.substr(dot);
   for (int n = 1;; ++n) {
     std::string candidate = folder_ + "/";
-    candidate += n == 1 ? name_ : stem + "-" + std::to_string(n) + extension;
+    if (n == 1) {
+      candidate += name_;
+    } else {
+      candidate += stem;
+      candidate += "-" + std::to_string(n);
+      candidate += extension;
+    }
     // link(2) fails on any name that exists, a dangling link's too; where
     // the file system has no hard links, rename without replacing.
     int result = link(temporary_.c_str(), candidate.c_str());
