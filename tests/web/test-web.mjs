@@ -1174,9 +1174,18 @@ async function product(browser, where) {
     () => `"${said}", not "${cWords(px, py)}"`);
   const structure = await page.evaluate(() => [document.querySelector("main h1")?.textContent,
     !!document.querySelector("main #canvas"), document.getElementById("canvas").getAttribute("role"),
-    document.getElementById("c-spoken").getAttribute("aria-live")]);
+    document.querySelectorAll("[aria-live]").length]);
   check(`${where}: a heading with the name, the content in a main landmark, the canvas a control, ` +
-    "c told politely", structure.join() === "Tessal 2,true,application,polite", () => structure.join());
+    "no live region that would tell every hover", structure.join() === "Tessal 2,true,application,0",
+    () => structure.join());
+  // c in the picture's and the map's names, read when they take the focus,
+  // and once in the page's text (as copied).
+  const named = await page.evaluate(() => ["canvas", "map"].map((id) =>
+    document.getElementById(id).getAttribute("aria-label")).concat(document.body.innerText));
+  const times = named[2].split(cWords(px, py)).length - 1;
+  check(`${where}: the picture's and the map's names say c, and the page's text says it once`,
+    named[0].endsWith(`for ${cWords(px, py)}`) && named[1].endsWith(`at ${cWords(px, py)}`) &&
+    times === 1, () => `${named[0]}; ${named[1]}; ${times} times in the text`);
   // Tab reaches the canvas, with a focus ring; the arrows move the pixel by
   // one, Shift + arrow by 8.
   await page.evaluate((x, y) => { location.hash = `#x=${x}&y=${y}`; }, qx - 1, qy - 8);
@@ -1210,10 +1219,10 @@ async function product(browser, where) {
   check(`${where}: c in words follows`, follows === cWords(qx, qy), () => follows);
   await sleep(1200);
   const [spoken, hash, after] = await page.evaluate(() =>
-    [document.getElementById("c-spoken").textContent, location.hash, history.length]);
-  check(`${where}: the address carries the pixel, the run of keys one history entry, and the live region tells c`,
-    hash === `#x=${qx}&y=${qy}` && after === entries + 1 && spoken === cWords(qx, qy),
-    () => `${hash}, ${after} entries for ${entries}, told "${spoken}"`);
+    [document.getElementById("canvas").getAttribute("aria-label"), location.hash, history.length]);
+  check(`${where}: the address carries the pixel, the run of keys one history entry, and the picture's name says c`,
+    hash === `#x=${qx}&y=${qy}` && after === entries + 1 && spoken.endsWith(cWords(qx, qy)),
+    () => `${hash}, ${after} entries for ${entries}, named "${spoken}"`);
   // Saving: a 640 x 480 PNG of the program's own pixels, named after the pixel.
   const saved = await savedPicture(page);
   const png = PNG.sync.read(Buffer.from(saved.data, "base64"));

@@ -28,23 +28,41 @@ canvas.addEventListener("pointerdown", function (event) {
   canvas.setPointerCapture(event.pointerId);
   show(...pixelOf(event));
 });
+// A drag that started on the picture goes on while the canvas holds the
+// pointer; any other pointer with a button held (a text selection dragged
+// across) is not the picture's and shows nothing.
+const dragging = (event) => canvas.hasPointerCapture(event.pointerId);
 canvas.addEventListener("pointermove", function (event) {
-  if (event.pointerType === "touch" ? event.pointerId === leader : fingers.size === 0) {
+  if (event.pointerType === "touch" ? event.pointerId === leader
+    : fingers.size === 0 && (event.buttons === 0 || dragging(event))) {
     show(...pixelOf(event));
   }
 });
 canvas.addEventListener("pointerup", function (event) {
-  if (event.pointerType !== "touch" && canvas.hasPointerCapture(event.pointerId)) {
+  if (event.pointerType !== "touch" && dragging(event)) {
     choose(...pixelOf(event));
   }
 });
-// (Chromium also sends a leave, with no related target, to a pointer that
-// rests over the canvas while nothing moves: only a position outside it
-// counts.)
+// Whenever the pointer is not over the picture and no drag of the picture
+// goes on, the chosen picture is shown.  (Chromium also sends a leave, with
+// no related target, to a pointer that rests over the canvas while nothing
+// moves: a leave at a point of the canvas that is in view and on top there
+// does not count.  One through an edge scrolled out of view counts.)
+function overCanvas(event) {
+  const [x, y] = [event.clientX, event.clientY];
+  const [px, py] = pixelOf(event);
+  return px >= 0 && px < canvas.width && py >= 0 && py < canvas.height &&
+    x >= 0 && y >= 0 && x < window.innerWidth && y < window.innerHeight &&
+    document.elementFromPoint(x, y) === canvas;
+}
 canvas.addEventListener("pointerleave", function (event) {
-  if (event.pointerType === "touch" || event.buttons !== 0) return;
-  const [x, y] = pixelOf(event);
-  if (x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) showChosen();
+  if (event.pointerType === "touch" || dragging(event)) return;
+  if (!overCanvas(event)) showChosen();
+});
+// Out of the window with no button held.
+window.addEventListener("pointerout", function (event) {
+  if (event.pointerType !== "touch" && event.relatedTarget === null && event.buttons === 0 &&
+    !overCanvas(event)) showChosen();
 });
 // A finger may lift anywhere, off the canvas too.
 for (const type of ["pointerup", "pointercancel"]) {
@@ -71,10 +89,11 @@ window.addEventListener("keydown", function (event) {
   choose(to[0], to[1], "keys");
 }, true);
 // (SDL also takes a mouse entering or leaving the canvas for a motion to
-// where it crossed the edge.)
+// where it crossed the edge, and the wheel, whose default it prevents: the
+// wheel over the picture scrolls the page, as over any picture in a page.)
 for (const type of ["keyup", "keypress", "mousemove", "mouseenter", "mouseleave", "touchstart",
-  "touchmove", "touchend", "touchcancel"]) {
+  "touchmove", "touchend", "touchcancel", "wheel"]) {
   window.addEventListener(type, function (event) {
     if (event.target === canvas) event.stopPropagation();
-  }, true);
+  }, { capture: true, passive: true });
 }

@@ -12,7 +12,13 @@ export const saidAlready = () => errorLine.hasChildNodes();
 
 // A message over the picture: plain words, the program's own line if it
 // wrote one, and a button to reload where that is the way out.
+const saveStatus = document.getElementById("save-status");
 function tell(text, { line = null, reload = false } = {}) {
+  // Save, still waiting for a first picture, says why none will come.
+  if (document.getElementById("save").disabled && !saveStatus.dataset.said) {
+    saveStatus.textContent = "There is no picture to save: the viewer could not draw one " +
+      "(the message above says why).";
+  }
   progress.replaceChildren();
   loading.replaceChildren();  // the alert says it
   errorLine.replaceChildren(text);

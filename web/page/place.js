@@ -50,40 +50,66 @@ export function show(x, y) {
 export function showChosen() { show(chosen[0], chosen[1]); }
 
 // History: each choice is an entry, but a run of keys (steps less than a
-// second apart) is one, its last pixel written a few times a second at most.
-let run = null;  // { name, last: time, later: timer or null }
-// Its last pixel into its own entry; not after Back or Forward, which have
-// left that entry already.
-function endRun(write = true) {
-  if (run && run.later !== null) {
-    clearTimeout(run.later);
-    if (write) history.replaceState(null, "", address(chosen));
-  }
-  run = null;
+// second apart) is one, its address following the c on screen within 100 ms
+// of each key.  Browsers allow about 100 writes of the address in 10 s: a
+// write goes at once when the last was 100 ms ago or more, else one waits.
+// A waiting write goes before the page is left or Back or Forward leave
+// the entry, so that the entry keeps the last step.
+let run = null;  // { name, last: time }
+let lastWrite = -Infinity;
+let pending = null;  // the waiting write's timer
+function write() {
+  pending = null;
+  lastWrite = performance.now();
+  history.replaceState(null, "", address(chosen));
+}
+function writeSoon() {
+  if (pending !== null) return;
+  const wait = lastWrite + 100 - performance.now();
+  if (wait <= 0) write();
+  else pending = window.setTimeout(write, wait);
+}
+function flush() {
+  if (pending === null) return;
+  clearTimeout(pending);
+  write();
 }
 // `how`: "entry" (a click, a tap, a place on the map), "none" (the address
 // already says it: a link, Back, Forward), or a run's name.
 export function choose(x, y, how = "entry") {
   const now = performance.now();
   const goesOn = run !== null && run.name === how && now - run.last < 1000;
-  if (!goesOn) endRun(how !== "none");
+  if (!goesOn) {
+    // The run's entry gets its last step, unless Back or Forward have left
+    // it already (then its write went before they did, where it could).
+    if (how !== "none") {
+      flush();
+    } else if (pending !== null) {
+      clearTimeout(pending);
+      pending = null;
+    }
+    run = null;
+  }
   const changed = x !== chosen[0] || y !== chosen[1];
   chosen = [x, y];
   show(x, y);
   if (how === "none") return;
   if (goesOn) {
     run.last = now;
-    if (run.later === null) {
-      run.later = window.setTimeout(function () {
-        run.later = null;
-        history.replaceState(null, "", address(chosen));
-      }, 250);
-    }
+    writeSoon();
     return;
   }
-  if (how !== "entry" && changed) run = { name: how, last: now, later: null };
-  if (changed) history.pushState(null, "", address(chosen));
+  if (how !== "entry" && changed) run = { name: how, last: now };
+  if (changed) {
+    history.pushState(null, "", address(chosen));
+    lastWrite = now;
+  }
 }
+window.addEventListener("pagehide", flush);
+document.addEventListener("visibilitychange", function () { if (document.hidden) flush(); });
+// Where the browser tells of a navigation before it happens (Back,
+// Forward, a link), the waiting write goes into the entry being left.
+if (window.navigation) window.navigation.addEventListener("navigate", flush);
 
 // The opening picture: the address's, or the first place; a link that is
 // refused gives way to the address of the picture shown.

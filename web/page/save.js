@@ -49,37 +49,35 @@ function offerSizes() {
   saveSize.dataset.offered = "yes";
 }
 
-// The picture as the program holds it, once complete, as a PNG of its
-// exact pixels.  (The viewer shows the chosen c whenever nothing hovers
-// over the picture, as when Save is pressed.)
-function saveShown(done) {
-  yields.whenComplete(function () {
-    const bytes = viewer.pixels();
-    const image = new ImageData(640, 480);
-    for (let i = 0; i < bytes.length; i += 4) {  // blue, green, red, alpha
-      image.data[i] = bytes[i + 2];
-      image.data[i + 1] = bytes[i + 1];
-      image.data[i + 2] = bytes[i];
-      image.data[i + 3] = 255;
-    }
-    const sheet = document.createElement("canvas");
-    sheet.width = 640;
-    sheet.height = 480;
-    sheet.getContext("2d").putImageData(image, 0, 0);
-    const name = pictureName(place.shown(), 1);
-    sheet.toBlob(function (blob) {
-      download(blob, name);
-      done();
-    }, "image/png");
-  });
+// The picture as the program holds it, when it is the chosen c's and
+// complete, as a PNG of its exact pixels, at once: nothing shown or chosen
+// afterwards can change it.
+function saveShown(pixel) {
+  const bytes = viewer.pixels();
+  const image = new ImageData(640, 480);
+  for (let i = 0; i < bytes.length; i += 4) {  // blue, green, red, alpha
+    image.data[i] = bytes[i + 2];
+    image.data[i + 1] = bytes[i + 1];
+    image.data[i + 2] = bytes[i];
+    image.data[i + 3] = 255;
+  }
+  const sheet = document.createElement("canvas");
+  sheet.width = 640;
+  sheet.height = 480;
+  sheet.getContext("2d").putImageData(image, 0, 0);
+  const name = pictureName(pixel, 1);
+  sheet.toBlob(function (blob) {
+    download(blob, name);
+    saveStatus.textContent = `Saved ${name}`;
+  }, "image/png");
 }
 
-// A picture larger than the window: the window's plane sampled `scale`
-// times finer, computed in a worker by the dense module (fetched the first
-// time), band by band into a canvas, then encoded by the browser.
+// A picture computed apart: at the window's size when the picture shown is
+// not yet the chosen c's complete one, or larger, the window's plane
+// sampled `scale` times finer; in a worker by the dense module (fetched the
+// first time), band by band into a canvas, then encoded by the browser.
 let saving = null;  // the save in progress: { worker, cancelled }
-function saveDense(scale, done) {
-  const pixel = place.chosen();
+function saveDense(pixel, scale, done) {
   const width = 640 * scale, height = 480 * scale;
   const held = sheetOf(width, height);
   if (!held) return void done(`This browser cannot hold a picture of ${width} × ${height}.`);
@@ -135,18 +133,21 @@ function endSave(said = "") {
 saveButton.addEventListener("click", function () {
   if (!viewer.running || saving) return;
   const scale = Number(saveSize.value);
-  saveButton.disabled = true;
-  const [x, y] = place.shown(), [cx, cy] = place.chosen();
-  // The picture on screen where it is the chosen c's; else computed apart.
-  if (scale === 1 && x === cx && y === cy) return void saveShown(() => { saveButton.disabled = false; });
+  // The chosen c at the moment of the click, whatever comes after.
+  const pixel = place.chosen();
+  const [x, y] = place.shown();
+  if (scale === 1 && x === pixel[0] && y === pixel[1] && yields.complete()) {
+    return void saveShown(pixel);
+  }
   const hadFocus = document.activeElement === saveButton;
+  saveButton.disabled = true;
   saveSize.disabled = true;
   saveCancel.hidden = false;
   saveProgress.hidden = false;
   saveProgress.value = 0;
   saveStatus.textContent = `Computing the picture of ${640 * scale} × ${480 * scale}`;
   if (hadFocus) saveCancel.focus();  // the disabled button would drop it
-  saveDense(scale, endSave);
+  saveDense(pixel, scale, endSave);
 });
 saveCancel.addEventListener("click", function () {
   if (!saving) return;
@@ -160,6 +161,7 @@ export function offerSave() {
   yields.whenComplete(function () {
     offerSizes();
     saveButton.disabled = false;
+    saveStatus.dataset.said = "picture";
     saveStatus.textContent = "";
   });
 }
