@@ -11,7 +11,8 @@
 //   - a folder is refused before anything is computed.
 // While a temporary file exists, SIGINT, SIGTERM and SIGHUP, where they
 // keep their default action, remove it before they end the process with
-// their own status.  POSIX only (the Windows build has no PNG writer).
+// their own status.  (On Windows, OutputFileWindows.cpp: neither links nor
+// signals.)
 
 #include <cstdio>
 #include <string>

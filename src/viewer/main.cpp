@@ -16,12 +16,10 @@
 #include <cstring>
 #include <string>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#else
+#if defined(_WIN32)
 #include <io.h>
-#define isatty _isatty
-#define STDOUT_FILENO 1
+#else
+#include <unistd.h>
 #endif
 
 #include "display/CColor.h"
@@ -138,14 +136,19 @@ int main(int argc, char* argv[]) {
       return Print(Usage());
     case Options::Action::kVersion:
       return Print(std::string("tessal2 ") + Version() + "\n");
-    case Options::Action::kSave:
+    case Options::Action::kSave: {
 #if defined(__EMSCRIPTEN__)
       std::fputs("tessal2: --save: the web page saves with its Save button\n", stderr);
       return 2;
 #else
       // No window, and no SDL at all: it works without a display.  A PNG is
       // no text for a terminal.
-      if (options.file == "-" && isatty(STDOUT_FILENO)) {
+#if defined(_WIN32)
+      const bool terminal = _isatty(_fileno(stdout)) != 0;
+#else
+      const bool terminal = isatty(STDOUT_FILENO) != 0;
+#endif
+      if (options.file == "-" && terminal) {
         std::fputs(
             "tessal2: --save -: the standard output is a terminal; redirect it to a file or a "
             "pipe\n",
@@ -160,6 +163,7 @@ int main(int argc, char* argv[]) {
       }
       return 0;
 #endif
+    }
     case Options::Action::kView:
       break;
   }
