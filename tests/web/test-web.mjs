@@ -1669,6 +1669,241 @@ async function mismatchedBuilds(browser) {
   }
 }
 
+// The download that `trigger` makes the page start: its name and PNG bytes,
+// taken from the link the page clicks.
+async function downloadOf(page, trigger) {
+  await page.evaluate(() => {
+    window.tessal2Download = new Promise((resolve) => {
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        HTMLAnchorElement.prototype.click = click;
+        const name = this.download;
+        fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => {
+          const bytes = new Uint8Array(buffer);
+          let text = "";
+          for (let i = 0; i < bytes.length; i += 0x8000)
+            text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+          resolve({ name, data: btoa(text) });
+        });
+      };
+    });
+  });
+  await trigger();
+  const saved = await page.evaluate(() => window.tessal2Download);
+  return { ...saved, png: PNG.sync.read(Buffer.from(saved.data, "base64")) };
+}
+
+// Under real hands: the wheel, Save of the chosen c whatever comes after,
+// previews that end, history that keeps the last step, the worker's
+// allow-list, the sizes a phone's canvas holds.
+async function underRealHands(browser, where) {
+  const [cx, cy] = [300, 359], [hx, hy] = [440, 160];
+  let { page, problems } = await open(browser, `#x=${cx}&y=${cy}`);
+  let v = await viewer(page, { room: false });
+  await v.waitForPinned(cx, cy, 60);
+  // The plain wheel over the picture scrolls the page, as over any picture.
+  await page.evaluate(() => { document.body.style.minHeight = "4000px"; window.scrollTo(0, 0); });
+  await v.move(320, 240);
+  await page.mouse.wheel({ deltaY: 300 });
+  const scrolled = await page.waitForFunction(() => window.scrollY > 0, { timeout: 10000 })
+    .then(() => true, () => false);
+  check(`${where}: the plain wheel over the picture scrolls the page`, scrolled &&
+    (await page.evaluate(() => location.hash)) === `#x=${cx}&y=${cy}`);
+  await page.evaluate(() => { document.body.style.minHeight = ""; window.scrollTo(0, 0); });
+  await page.mouse.move(1, 1);
+  await v.waitForPinned(cx, cy, 60);
+
+  // Save at 640 x 480, then a hover onto the picture at once: the chosen
+  // picture is saved, complete and exact.
+  const clickSave = () => page.evaluate(() => {
+    document.getElementById("save-size").value = "1";
+    document.getElementById("save").click();
+  });
+  let saved = await downloadOf(page, async () => {
+    await clickSave();
+    await v.move(hx, hy);
+  });
+  check(`${where}: Save at 640 x 480, then a hover onto the picture, saves the chosen c's exact picture`,
+    saved.name === `tessal2-x${cx}-y${cy}.png` && rgbHash(saved.png) === pinned.get(`${cx},${cy}`),
+    () => saved.name);
+  // Save while another c is previewed: still the chosen one, computed apart.
+  await v.waitForPinned(hx, hy, 60);
+  saved = await downloadOf(page, clickSave);
+  check(`${where}: Save while another c is previewed saves the chosen c's exact picture`,
+    saved.name === `tessal2-x${cx}-y${cy}.png` && rgbHash(saved.png) === pinned.get(`${cx},${cy}`),
+    () => saved.name);
+  // A larger size by the keyboard while another c is previewed: the chosen.
+  const pin = pinnedDense.find((p) => p.x === cx && p.y === cy);
+  await page.evaluate((scale) => { document.getElementById("save-size").value = scale; }, String(pin.scale));
+  await page.waitForFunction(() => !document.getElementById("save").disabled);
+  saved = await downloadOf(page, async () => {
+    await page.focus("#save");
+    await page.keyboard.press("Enter");
+  });
+  check(`${where}: Enter on Save at ${640 * pin.scale} × ${480 * pin.scale} while another c is ` +
+    "previewed saves the chosen c's exact dense picture",
+    saved.name === `tessal2-x${cx}-y${cy}-${640 * pin.scale}x${480 * pin.scale}.png` &&
+    rgbHash(saved.png) === pin.rgb, () => saved.name);
+  // By the keyboard at 640 x 480: the focus stays on Save, and it says so.
+  await page.mouse.move(1, 1);
+  await v.waitForPinned(cx, cy, 60);
+  await page.evaluate(() => { document.getElementById("save-size").value = "1"; });
+  await page.waitForFunction(() => !document.getElementById("save").disabled);
+  for (const how of ["shown", "computed apart"]) {
+    if (how !== "shown") await page.evaluate(() => window.tessal2Stir());  // not complete
+    saved = await downloadOf(page, async () => {
+      await page.focus("#save");
+      await page.keyboard.press("Enter");
+    });
+    await page.waitForFunction(() => !document.getElementById("save").disabled);
+    const [focus, status] = await page.evaluate(() =>
+      [document.activeElement?.id, document.getElementById("save-status").textContent]);
+    check(`${where}: Save by the keyboard at 640 x 480 (${how}) keeps the focus on Save and says what was saved`,
+      focus === "save" && status === `Saved ${saved.name}` && saved.name === `tessal2-x${cx}-y${cy}.png`,
+      () => `focus on ${focus}, "${status}"`);
+  }
+
+  // A preview always ends: a text selection dragged across the picture and
+  // released below it; a leave through an edge scrolled out of view.
+  const help = await (await page.$("#help")).boundingBox();
+  await page.mouse.move(help.x + 5, help.y + 5);
+  await page.mouse.down();
+  await page.mouse.move(v.box.x + hx, v.box.y + hy, { steps: 15 });
+  await page.mouse.move(v.box.x + hx, v.box.y + 470, { steps: 5 });
+  await page.mouse.move(v.box.x + hx, v.box.y + 520, { steps: 5 });
+  await page.mouse.up();
+  const cText = () => page.$eval("#c", (e) => e.textContent);
+  const afterSelection = await cText();
+  check(`${where}: a text selection dragged across the picture leaves the chosen c shown`,
+    afterSelection === cWords(cx, cy) && await v.waitForPinned(cx, cy, 60), () => afterSelection);
+  await page.evaluate(() => window.getSelection().removeAllRanges());
+  await page.setViewport({ ...desktop, height: v.box.y + 300 });
+  await v.move(hx, 290);
+  await page.waitForFunction((w) => document.getElementById("c").textContent === w, { timeout: 10000 },
+    cWords(hx, 290)).catch(() => {});
+  await page.evaluate((x, y) => {
+    const canvas = document.getElementById("canvas");
+    canvas.dispatchEvent(new PointerEvent("pointerleave", { pointerType: "mouse", clientX: x,
+      clientY: y, isPrimary: true }));
+  }, v.box.x + hx, v.box.y + 302);
+  const afterEdge = await cText();
+  check(`${where}: leaving the picture through an edge scrolled out of view shows the chosen c`,
+    afterEdge === cWords(cx, cy), () => afterEdge);
+  await page.setViewport(desktop);
+  noProblems(`${where}: under real hands`, problems);
+  await page.close();
+
+  // History holds the last step: four arrows 20 ms apart, then Back and
+  // Forward; two arrows, then Back at once; a reload right after five Up.
+  ({ page, problems } = await open(browser));
+  v = await viewer(page, { room: false });
+  await v.waitForPinned(192, 265, 60);
+  const hash = () => page.evaluate(() => location.hash);
+  const traverse = async (to) => {
+    const before = await hash();
+    await page.evaluate((to) => (to < 0 ? history.back() : history.forward()), to);
+    await page.waitForFunction((h) => location.hash !== h, { timeout: 10000 }, before).catch(() => {});
+  };
+  await v.move(200, 200);
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.mouse.move(1, 1);
+  await page.focus("#canvas");
+  const navigationApi = await page.evaluate(() => "navigation" in window);
+  for (let i = 0; i < 4; ++i) {
+    await page.keyboard.press("ArrowRight");
+    await sleep(20);
+  }
+  await traverse(-1);
+  const back = await hash();
+  await traverse(1);
+  const forward = await hash();
+  if (navigationApi) {
+    check(`${where}: four arrows 20 ms apart, then Back and Forward, return to the fourth step`,
+      back === "#x=200&y=200" && forward === "#x=204&y=200", () => `${back}, then ${forward}`);
+  } else skip(`${where}: Back right after keys (this browser has no Navigation API)`);
+  // Two arrows, Back at once: the earlier entry keeps its own address, and
+  // Forward finds the second step.
+  await page.focus("#canvas");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowDown");
+  await traverse(-1);
+  await sleep(400);
+  const earlier = await hash();
+  await traverse(1);
+  const later = await hash();
+  check(`${where}: two arrows, then Back at once: the entry Back moved to keeps its own address`,
+    earlier === "#x=204&y=200" && (!navigationApi || later === "#x=204&y=202"),
+    () => `${earlier}, then ${later}`);
+  // Back to the opening entry: it keeps no address.
+  for (let i = 0; i < 3; ++i) await traverse(-1);
+  await sleep(400);
+  const opening = await hash();
+  check(`${where}: Back to the opening entry leaves it without an address`, opening === "", () => opening);
+  // The rate of writes: keys 5 ms apart for half a second.
+  for (let i = 0; i < 3; ++i) await traverse(1);
+  await page.evaluate(() => {
+    window.tessal2Writes = [];
+    for (const name of ["pushState", "replaceState"]) {
+      const original = history[name].bind(history);
+      history[name] = (...args) => { window.tessal2Writes.push(performance.now()); original(...args); };
+    }
+  });
+  await page.focus("#canvas");
+  for (let i = 0; i < 60; ++i) {
+    await page.keyboard.press("ArrowUp");
+    await sleep(5);
+  }
+  const lastKey = await page.evaluate(() => performance.now());
+  await sleep(300);
+  const [writes, final] = await page.evaluate(() => [window.tessal2Writes, location.hash]);
+  const gaps = writes.slice(1).map((t, i) => t - writes[i]);
+  check(`${where}: keys 5 ms apart write the address at most once in 100 ms, the last within 100 ms`,
+    gaps.every((g) => g >= 99) && writes.at(-1) - lastKey <= 110 && final === "#x=204&y=142",
+    () => `${writes.length} writes, gaps ${gaps.map((g) => g.toFixed(0)).join(" ")}, ${final}`);
+  for (let i = 0; i < 5; ++i) await page.keyboard.press("ArrowUp");
+  await page.evaluate(() => location.reload());
+  await page.waitForFunction(() => document.readyState === "complete", { timeout: 30000 }).catch(() => {});
+  await sleep(500);
+  const reloaded = await hash();
+  check(`${where}: a reload right after five Up presses reloads the last step`,
+    reloaded === "#x=204&y=137", () => reloaded);
+  noProblems(`${where}: history under real hands`, problems);
+  await page.close();
+
+  // The worker runs only the page's own modules: a foreign name is answered
+  // "failed", and nothing is fetched for it.
+  ({ page, problems } = await open(browser));
+  const answer = await page.evaluate(() => new Promise((resolve) => {
+    const worker = new Worker(`tessal2-dense-worker.js?module=${encodeURIComponent(`${location.origin}/probe`)}`);
+    worker.onmessage = ({ data }) => { worker.terminate(); resolve(data); };
+    worker.onerror = () => resolve({ error: true });
+    worker.postMessage({ x: 0, y: 0, scale: 2 });
+  }));
+  await sleep(300);
+  check(`${where}: the save worker answers a foreign module's name "failed" and fetches nothing for it`,
+    typeof answer.failed === "string" && !requests.some((r) => r.url.split("?")[0].includes("probe")),
+    () => JSON.stringify(answer));
+  await page.close();
+
+  // A phone's canvas limit (16.7 million pixels): 5120 × 3840 is not offered.
+  const phonePage = await browser.newPage();
+  await phonePage.evaluateOnNewDocument(() => {
+    const read = CanvasRenderingContext2D.prototype.getImageData;
+    CanvasRenderingContext2D.prototype.getImageData = function (x, y, w, h, ...rest) {
+      if (this.canvas.width * this.canvas.height > 16777216) return new ImageData(w, h);  // blank
+      return read.call(this, x, y, w, h, ...rest);
+    };
+  });
+  await phonePage.goto(url);
+  await phonePage.waitForFunction(() => document.getElementById("save-size").dataset.offered === "yes",
+    { timeout: 60000 }).catch(() => {});
+  const offered = await phonePage.$$eval("#save-size option", (options) => options.map((o) => o.value));
+  check(`${where}: with a canvas limit of 16.7 million pixels, Save offers up to 2560 × 1920`,
+    offered.join() === "1,2,4", () => offered.join());
+  await phonePage.close();
+}
+
 // A browser without WebGL: the page says so in plain words, with the
 // program's own line, which also goes to the console as an error.
 async function noWebGl(browser) {
@@ -1681,6 +1916,9 @@ async function noWebGl(browser) {
     text.includes("Error in CSDL::CreateRenderer : "), text);
   const consoleLine = problems.filter((p) => p.startsWith("console error: Error in CSDL::CreateRenderer"));
   check("without WebGL the program's line is a console error", consoleLine.length === 1);
+  const saveSays = await page.$eval("#save-status", (e) => e.textContent);
+  check("without WebGL, Save says why there is no picture to save",
+    /no picture to save/.test(saveSays) && !/once the first picture/.test(saveSays), () => saveSays);
   noProblems("without WebGL, but for that line",
     problems.filter((p) => !p.startsWith("console error: Error in CSDL::")));
   await page.setViewport(phoneOnItsSide);
@@ -1717,6 +1955,7 @@ const runs = [
   ["Chromium: timers at rest", () => launch("chromium"), (b) => timersAtRest(b, "Chromium")],
   ["Chromium: while loading", () => launch("chromium"), (b) => whileLoading(b, "Chromium")],
   ["Chromium: whole pixels at any scaling", () => launch("chromium"), (b) => wholeBlocks(b, "Chromium")],
+  ["Chromium: under real hands", () => launch("chromium"), (b) => underRealHands(b, "Chromium")],
   ["Lighthouse", async () => ({}), lighthouse],
 ];
 if (firefox) {
@@ -1728,6 +1967,7 @@ if (firefox) {
   runs.push(["Firefox: timers at rest", () => launch("firefox"), (b) => timersAtRest(b, "Firefox")]);
   runs.push(["Firefox: while loading", () => launch("firefox"), (b) => whileLoading(b, "Firefox")]);
   runs.push(["Firefox: whole pixels at any scaling", () => launch("firefox"), (b) => wholeBlocks(b, "Firefox")]);
+  runs.push(["Firefox: under real hands", () => launch("firefox"), (b) => underRealHands(b, "Firefox")]);
 }
 if (!firefox) skip("Firefox: none given");
 

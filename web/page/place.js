@@ -107,9 +107,29 @@ export function choose(x, y, how = "entry") {
 }
 window.addEventListener("pagehide", flush);
 document.addEventListener("visibilitychange", function () { if (document.hidden) flush(); });
-// Where the browser tells of a navigation before it happens (Back,
-// Forward, a link), the waiting write goes into the entry being left.
-if (window.navigation) window.navigation.addEventListener("navigate", flush);
+// Where the browser tells of Back, Forward or a reload before they happen
+// (the Navigation API), the waiting write goes first into the entry being
+// left.  A write would end the navigation in progress: a traversal is
+// held, the write made, and the traversal asked for again; a reload is
+// asked for again after the write.
+if (window.navigation) {
+  window.navigation.addEventListener("navigate", function (event) {
+    if (pending === null) return;
+    if (event.navigationType === "traverse" && event.cancelable) {
+      const key = event.destination.key;
+      event.preventDefault();
+      flush();
+      window.setTimeout(function () {
+        const traversal = window.navigation.traverseTo(key);
+        traversal.committed.catch(function () {});
+        traversal.finished.catch(function () {});
+      }, 0);
+    } else if (event.navigationType === "reload") {
+      flush();
+      location.reload();
+    }
+  });
+}
 
 // The opening picture: the address's, or the first place; a link that is
 // refused gives way to the address of the picture shown.
