@@ -125,6 +125,25 @@ function skip(what) {
   console.log(`SKIP: ${what}`);
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Waits until the canvas's box is the same in two frames in a row: the
+// layout has settled after a change of the viewport.
+async function layoutSettled(page) {
+  await page.evaluate(() => new Promise((resolve) => {
+    let last = "";
+    (function frame() {
+      const b = document.getElementById("canvas").getBoundingClientRect();
+      const now = `${b.x},${b.y},${b.width},${b.height},${innerWidth},${innerHeight}`;
+      if (now === last) resolve();
+      else {
+        last = now;
+        requestAnimationFrame(() => requestAnimationFrame(frame));
+      }
+    })();
+  }));
+}
+// Waits until the address is `want` (a choice handled); false at the timeout.
+const addressIs = (page, want, ms = 10000) =>
+  page.waitForFunction((w) => location.hash === w, { timeout: ms }, want).then(() => true, () => false);
 const desktop = { width: 1400, height: 1100, deviceScaleFactor: 1 };
 
 async function launch(kind, extra = []) {
@@ -292,7 +311,7 @@ async function desktopChromium(browser) {
     check(`a drag to (${x}, ${y}) shows its exact picture`, await v.waitForPinned(x, y, 20));
   }
   await page.mouse.up();
-  await sleep(300);
+  await addressIs(page, "#x=360&y=-480");
   const released = await page.evaluate(() => location.hash);
   check("the drag's release beyond the canvas chooses its pixel", released === "#x=360&y=-480",
     () => released);
@@ -427,7 +446,7 @@ async function phone(browser) {
   const { page, problems } = await open(browser, "", KnownDevices["Pixel 5"]);
   for (const device of [KnownDevices["Pixel 5"], KnownDevices["Pixel 5 landscape"]]) {
     await page.emulate(device);
-    await sleep(300);
+    await layoutSettled(page);
     const box = await (await page.$("#canvas")).boundingBox();
     const { width, height } = device.viewport;
     const fits = box.x >= 0 && box.y >= 0 && box.x + box.width <= width + 0.5 &&
@@ -439,7 +458,7 @@ async function phone(browser) {
   }
   const phoneBox = async () => {
     await page.emulate(KnownDevices["Pixel 5"]);
-    await sleep(300);
+    await layoutSettled(page);
     return (await page.$("#canvas")).boundingBox();
   };
   // The browser reports a touch at whole CSS pixels, and on a phone a
@@ -524,6 +543,7 @@ async function phone(browser) {
   for (const [name, layout] of [["a phone", () => phoneBox()],
     ["a touch screen at 1:1", async () => {
       await page.setViewport(touchScreen);
+      await layoutSettled(page);
       return (await page.$("#canvas")).boundingBox();
     }]]) {
     box = await layout();
@@ -533,7 +553,9 @@ async function phone(browser) {
     for (const y of rows) {
       const x = column(y);
       await page.touchscreen.tap(...at(box, x, y));
-      await sleep(300);  // the page has handled it
+      // The page has handled it: its c in words is the tapped pixel's.
+      await page.waitForFunction((w) => document.getElementById("c").textContent === w,
+        { timeout: 10000 }, cWords(x, y)).catch(() => {});
       const tapped = await settled();
       await page.mouse.move(tapped.box.x + x, tapped.box.y + y);
       const mouse = await settled(false);
@@ -733,7 +755,7 @@ async function asPeopleUseIt(browser, where) {
     () => `${hovered}, "${hash}", ${entries} entries for ${opening}, "${said}"`);
   await page.mouse.down();
   await page.mouse.up();
-  await sleep(300);
+  await addressIs(page, "#x=300&y=359");
   [hash, entries] = await state();
   check(`${where}: a click chooses: the address and one history entry`,
     hash === "#x=300&y=359" && entries === opening + 1, () => `"${hash}", ${entries} entries`);
@@ -833,9 +855,9 @@ async function fingers(browser) {
   const box = await (await page.$("#canvas")).boundingBox();
   const tapX = Math.ceil(box.x + box.width / 3), tapY = Math.ceil(box.y + box.height / 3);
   await page.touchscreen.tap(tapX, tapY);
-  await sleep(300);
-  const tapped = await page.evaluate(() => location.hash);
   const want = `#x=${Math.floor((tapX - box.x) * 640 / box.width)}&y=${Math.floor((tapY - box.y) * 480 / box.height)}`;
+  await addressIs(page, want);
+  const tapped = await page.evaluate(() => location.hash);
   check("on a phone, a tap chooses the pixel under the finger", tapped === want, () => `${tapped}, not ${want}`);
   const help = await page.$eval("#help", (e) => e.textContent);
   check("on a phone, the help speaks of the finger and the map below, not of Tab or a click",
@@ -881,6 +903,75 @@ async function fingers(browser) {
       `${saveAfter}, places ${placesAfter}; "${sideHelp}"`);
   noProblems("with fingers", problems);
   await page.close();
+  await besideThePicture(browser);
+}
+
+// A finger that lands beside the picture or the map (in the page's margin,
+// or a finger's width outside), with the radius of a real finger, scrolls
+// the page and chooses nothing; a finger on the picture still chooses.  On
+// three phones, upright and on their side.  (CDP's touches carry a radius,
+// which the browser's touch adjustment uses, as it does a real finger's.)
+async function besideThePicture(browser) {
+  const phones = ["Pixel 5", "iPhone 12", "iPhone SE"].flatMap((name) =>
+    [KnownDevices[name], KnownDevices[`${name} landscape`]]).filter(Boolean);
+  const failures = [];
+  let tried = 0;
+  for (const device of phones) {
+    const page = await browser.newPage();
+    await page.emulate(device);
+    await page.goto(url + "#x=300&y=359");
+    await page.waitForFunction(() => !document.getElementById("save").disabled, { timeout: 60000 });
+    // Room to scroll on every layout.
+    await page.evaluate(() => { document.body.style.minHeight = "400vh"; });
+    await layoutSettled(page);
+    const cdp = await page.createCDPSession();
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    for (const id of ["canvas", "map"]) {
+      for (const radius of [12, 20]) {
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await layoutSettled(page);
+        const box = await (await page.$(`#${id}`)).boundingBox();
+        const viewport = device.viewport;
+        // Beside its left edge, or its right one where the left is at the
+        // screen's edge; in view, with room to swipe up.
+        const x = box.x >= 8 ? box.x - 6 : box.x + box.width + 6;
+        const y = Math.min(box.y + box.height / 2, viewport.height - 20);
+        if (x < 1 || x > viewport.width - 1 || y < 150) continue;
+        ++tried;
+        const what = `${device.name}, ${radius} px finger ${x < box.x ? "left of" : "right of"} the ${id}`;
+        await touch("touchStart", [{ x, y, radiusX: radius, radiusY: radius, id: 1 }]);
+        for (let k = 1; k <= 10; ++k) {
+          await touch("touchMove", [{ x, y: y - 12 * k, radiusX: radius, radiusY: radius, id: 1 }]);
+          await sleep(16);
+        }
+        await touch("touchEnd", []);
+        const scrolled = await page.waitForFunction(() => window.scrollY > 20, { timeout: 5000 })
+          .then(() => true, () => false);
+        // A tap there too.
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await layoutSettled(page);
+        await touch("touchStart", [{ x, y, radiusX: radius, radiusY: radius, id: 2 }]);
+        await touch("touchEnd", []);
+        await sleep(100);
+        const [hash, said] = await page.evaluate(() => [location.hash, document.getElementById("c").textContent]);
+        if (!scrolled) failures.push(`${what}: no scroll`);
+        if (hash !== "#x=300&y=359" || said !== cWords(300, 359)) failures.push(`${what}: ${hash}, "${said}"`);
+      }
+    }
+    // A finger of 15 px on the picture still chooses its pixel.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await layoutSettled(page);
+    const box = await (await page.$("#canvas")).boundingBox();
+    const [tx, ty] = [Math.ceil(box.x + box.width / 2), Math.ceil(box.y + box.height / 4)];
+    await touch("touchStart", [{ x: tx, y: ty, radiusX: 15, radiusY: 15, id: 3 }]);
+    await touch("touchEnd", []);
+    const want = `#x=${Math.floor((tx - box.x) * 640 / box.width)}&y=${Math.floor((ty - box.y) * 480 / box.height)}`;
+    if (!(await addressIs(page, want))) failures.push(`${device.name}: a tap on the picture did not choose ${want}`);
+    await page.close();
+  }
+  check(`on ${phones.length} phone layouts, a finger beside the picture or the map scrolls the page and ` +
+    "chooses nothing, and one on the picture chooses", tried >= 12 && failures.length === 0,
+    () => `${tried} swipes; ${failures.join("; ")}`);
 }
 
 // Lighthouse 12 (pinned in script/test-web) on the built page, from a host
@@ -1441,7 +1532,7 @@ async function mapOfC(browser, where) {
       // On a phone: the map below the picture, the picture whole in view,
       // and a finger on the map picks c.
       await page.emulate(KnownDevices["Pixel 5"]);
-      await sleep(300);
+      await layoutSettled(page);
       const [picture, map] = [await (await page.$("#canvas")).boundingBox(),
         await (await page.$("#map")).boundingBox()];
       const viewport = KnownDevices["Pixel 5"].viewport;
@@ -1450,7 +1541,7 @@ async function mapOfC(browser, where) {
         picture.y + picture.height <= viewport.height && picture.x + picture.width <= viewport.width,
         () => `picture ${JSON.stringify(picture)}, map ${JSON.stringify(map)}`);
       await page.evaluate((y) => window.scrollTo(0, y), map.y - 100);
-      await sleep(300);
+      await layoutSettled(page);
       const mapNow = await (await page.$("#map")).boundingBox();
       await page.touchscreen.tap(Math.ceil(mapNow.x + (220 * mapNow.width) / 320),
         Math.ceil(mapNow.y + (80 * mapNow.height) / 240));
@@ -1790,6 +1881,19 @@ async function underRealHands(browser, where) {
   check(`${where}: leaving the picture through an edge scrolled out of view shows the chosen c`,
     afterEdge === cWords(cx, cy), () => afterEdge);
   await page.setViewport(desktop);
+  // In forced colours (high contrast), the map's marker keeps its own ring,
+  // white ringed with black, visible on the black of the set.
+  if (where === "Chromium") {
+    await page.emulateMediaFeatures([{ name: "forced-colors", value: "active" }]);
+    const ring = await page.$eval("#map-marker", (e) => {
+      const style = getComputedStyle(e);
+      return [style.forcedColorAdjust, style.borderTopColor, style.boxShadow];
+    });
+    check(`${where}: in forced colours the map's marker stays white ringed with black`,
+      ring[0] === "none" && ring[1] === "rgb(255, 255, 255)" && ring[2].includes("rgb(0, 0, 0)"),
+      () => ring.join("; "));
+    await page.emulateMediaFeatures([{ name: "forced-colors", value: "none" }]);
+  }
   noProblems(`${where}: under real hands`, problems);
   await page.close();
 
@@ -1922,7 +2026,7 @@ async function noWebGl(browser) {
   noProblems("without WebGL, but for that line",
     problems.filter((p) => !p.startsWith("console error: Error in CSDL::")));
   await page.setViewport(phoneOnItsSide);
-  await sleep(300);
+  await layoutSettled(page);
   check("without WebGL, on a phone on its side the message is in view", await inView(page, "#error"));
   await page.close();
 }

@@ -1,5 +1,6 @@
 // The pointer, fingers and keys on the picture.
 import { arrowStep, choose, place, show, showChosen } from "./place.js";
+import { on, stillFor } from "./touch.js";
 
 // Reported to the viewer as the canvas pixel under them, whatever the
 // canvas's CSS size.  SDL's own handlers are kept from these events: their
@@ -21,6 +22,8 @@ const fingers = new Set();
 let leader = null;
 canvas.addEventListener("pointerdown", function (event) {
   if (event.pointerType === "touch") {
+    // A finger beside the picture, given to it by the browser, scrolls.
+    if (fingers.size === 0 && !on(canvas, event.clientX, event.clientY)) return;
     fingers.add(event.pointerId);
     if (leader === null) leader = event.pointerId;
     if (event.pointerId !== leader) return;
@@ -69,8 +72,9 @@ for (const type of ["pointerup", "pointercancel"]) {
   window.addEventListener(type, function (event) {
     if (event.pointerType !== "touch") return;
     if (event.pointerId === leader) {
-      if (type === "pointerup") choose(...pixelOf(event));
-      else showChosen();  // the browser took the touch
+      // Where it lifts on the picture: never a pixel outside it.
+      if (type === "pointerup" && on(canvas, event.clientX, event.clientY)) choose(...pixelOf(event));
+      else showChosen();  // the browser took the touch, or it lifted beside
     }
     fingers.delete(event.pointerId);
     if (fingers.size === 0) leader = null;
@@ -91,9 +95,17 @@ window.addEventListener("keydown", function (event) {
 // (SDL also takes a mouse entering or leaving the canvas for a motion to
 // where it crossed the edge, and the wheel, whose default it prevents: the
 // wheel over the picture scrolls the page, as over any picture in a page.)
-for (const type of ["keyup", "keypress", "mousemove", "mouseenter", "mouseleave", "touchstart",
-  "touchmove", "touchend", "touchcancel", "wheel"]) {
+for (const type of ["keyup", "keypress", "mousemove", "mouseenter", "mouseleave", "touchend",
+  "touchcancel", "wheel"]) {
   window.addEventListener(type, function (event) {
     if (event.target === canvas) event.stopPropagation();
   }, { capture: true, passive: true });
+}
+const keepStill = stillFor(canvas);
+for (const type of ["touchstart", "touchmove"]) {
+  window.addEventListener(type, function (event) {
+    if (event.target !== canvas) return;
+    event.stopPropagation();
+    keepStill(event);
+  }, { capture: true, passive: false });
 }

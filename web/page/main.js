@@ -7,6 +7,7 @@
 //   words.js    c in words
 //   map.js      the map of c
 //   input.js    the pointer, fingers and keys on the picture
+//   touch.js    fingers beside the picture and the map scroll the page
 //   save.js     Save picture, at a size
 //   help.js     the help's words for the device at hand
 //   messages.js failures and a lost GPU context

@@ -1,6 +1,7 @@
 // The map of c: the Mandelbrot set over the plane of c, a marker at the c
 // shown, and a press, a finger or the keys on it choosing c.
 import { arrowStep, choose, place, show, showChosen } from "./place.js";
+import { on, stillFor } from "./touch.js";
 import { viewer } from "./viewer.js";
 import { yields } from "./yields.js";
 
@@ -61,6 +62,8 @@ function pixelOf(event) {
 }
 mapCanvas.addEventListener("pointerdown", function (event) {
   if (!event.isPrimary || event.button > 0) return;
+  // A finger beside the map, given to it by the browser, scrolls.
+  if (event.pointerType === "touch" && !on(mapCanvas, event.clientX, event.clientY)) return;
   mapCanvas.setPointerCapture(event.pointerId);
   show(...pixelOf(event));
 });
@@ -68,9 +71,15 @@ mapCanvas.addEventListener("pointermove", function (event) {
   if (event.isPrimary && mapCanvas.hasPointerCapture(event.pointerId)) show(...pixelOf(event));
 });
 mapCanvas.addEventListener("pointerup", function (event) {
-  if (event.isPrimary && mapCanvas.hasPointerCapture(event.pointerId)) choose(...pixelOf(event));
+  if (!event.isPrimary || !mapCanvas.hasPointerCapture(event.pointerId)) return;
+  // A finger chooses only where it lifts on the map (the browser may have
+  // given it a touch that came down beside it).
+  if (event.pointerType === "touch" && !on(mapCanvas, event.clientX, event.clientY)) showChosen();
+  else choose(...pixelOf(event));
 });
 mapCanvas.addEventListener("pointercancel", showChosen);
+const keepStill = stillFor(mapCanvas);
+for (const type of ["touchstart", "touchmove"]) mapCanvas.addEventListener(type, keepStill, { passive: false });
 
 // Keys on the focused map: the arrows move c by one map pixel (two canvas
 // pixels), with Shift by 8.
