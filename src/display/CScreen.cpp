@@ -1,5 +1,9 @@
 #include "display/CScreen.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -149,6 +153,17 @@ void CScreen::Present() {
     sdl.Delay(0);
     return;
   }
+#if defined(__EMSCRIPTEN__)
+  // A page runs hundreds of passes between two frames of the screen: a pass
+  // is uploaded (1.2 MB) and drawn only when a frame is due, and otherwise
+  // yields as the present would.  The page makes a frame due once it has
+  // been shown, and before it rests, so that the buffer, whole, is what
+  // each frame and the resting page show.
+  if (EM_ASM_INT({ return Module.tessal2FrameDue ? Module.tessal2FrameDue() : 1; }) == 0) {
+    sdl.Delay(0);
+    return;
+  }
+#endif
   if (pixels != nullptr) {
     sdl.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
     PlaceView();

@@ -263,8 +263,22 @@ async function desktopChromium(browser) {
   check("it has at least 30 colours, and the readout says its c",
     firstColours.size >= 30 && firstWords === cWords(192, 265),
     () => `${firstColours.size} colours, "${firstWords}"`);
+  // Passes, uploads and the screen's frames while the page keeps computing:
+  // at most one upload of the picture per frame.
+  await page.evaluate(() => {
+    window.tessal2Frames = 0;
+    (function count() { ++window.tessal2Frames; requestAnimationFrame(count); })();
+    window.tessal2UploadsBefore = window.tessal2Uploads;
+  });
+  const yieldsBefore = await page.evaluate(() => window.tessal2Yields);
   const rate = await busyYieldsPerSecond(page);
-  console.log(`passes per second in the page: ${rate.toFixed(0)}`);
+  const [frames, uploads, busyPasses] = await page.evaluate((y) => [window.tessal2Frames,
+    window.tessal2Uploads - window.tessal2UploadsBefore, window.tessal2Yields - y], yieldsBefore);
+  console.log(`passes per second in the page: ${rate.toFixed(0)}; in 3 s ${busyPasses} passes, ` +
+    `${uploads} uploads of the picture, ${frames} frames of the screen`);
+  check("a busy page uploads its picture at most once per frame of the screen",
+    uploads <= frames + 2 && busyPasses > 2 * frames,
+    () => `${busyPasses} passes, ${uploads} uploads, ${frames} frames`);
   if (nativeRate) {
     check("the page makes passes within 1.5 times the native viewer's rate",
       rate * 1.5 >= Number(nativeRate), `page ${rate.toFixed(0)}, native ${nativeRate}`);

@@ -66,6 +66,8 @@ const Module = {
   printErr: function (text) { console.error(text); },
   // An abort before the viewer runs (a module that cannot start).
   onAbort: function (what) { notStarted(String(what)); },
+  // Whether a pass is uploaded and drawn: a frame of the screen is due.
+  tessal2FrameDue: yields.frameDue,
   instantiateWasm: function (imports, receive) {
     wasmArrives
       .then((blob) => blob.arrayBuffer())

@@ -16,6 +16,35 @@ import { viewer } from "./viewer.js";
 // position, complete within 64 passes: after one more the page rests.
 const restAfter = 65;
 
+// Frames: the viewer uploads and draws a pass only when a frame is due,
+// at most once per frame of the screen.  After an upload the next frame is
+// asked for; a pass that finds none due is skipped (its pixels are in the
+// buffer, which the next upload takes whole).
+let due = true;
+let asked = false;
+let skipped = false;
+function askFrame() {
+  if (asked) return;
+  asked = true;
+  requestAnimationFrame(function () {
+    asked = false;
+    due = true;
+  });
+}
+// For the tests: uploads made.
+window.tessal2Uploads = 0;
+function frameDue() {
+  askFrame();
+  if (!due) {
+    skipped = true;
+    return 0;
+  }
+  due = false;
+  skipped = false;
+  ++window.tessal2Uploads;
+  return 1;
+}
+
 const channel = new MessageChannel();
 const waiting = [];
 let lost = false;
@@ -52,11 +81,15 @@ export const yields = {
     if (delay || typeof callback !== "function") return window.setTimeout(callback, delay, ...args);
     ++window.tessal2Yields;
     settled = viewer.eventsWaiting() === 0 ? settled + 1 : 0;
-    if (settled >= restAfter) resting = true;
+    // Once the last pass shown is of the complete picture: until the next
+    // frame, passes go on writing the same pixels, and that frame's upload
+    // shows them whole.
+    if (settled >= restAfter && !skipped) resting = true;
     waiting.push(function () { callback(...args); });
     if (!held()) channel.port2.postMessage(0);
     return 0;
   },
+  frameDue,
   hold() { lost = true; },
   release() { lost = false; wake(); },
   stir,
