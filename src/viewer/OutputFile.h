@@ -52,8 +52,19 @@ class OutputFile {
   void Abandon();
 
  private:
+  // The platform's parts (OutputFilePosix.cpp, OutputFileWindows.cpp).
   bool OpenTemporary(const std::string& folder, int mode, std::string* error);
+  // The temporary file on its disk: 0, or errno.
+  int Sync();
+  // The temporary file in the target's place; false with the reason.
+  bool Replace(std::string* error);
+  // The temporary file under the first free candidate name.
   bool Claim(std::string* path, std::string* error);
+  // The temporary file is gone or in place: nothing to remove any more.
+  void Forgotten();
+
+  // The n-th name a key's save tries: name, stem-2.ext, stem-3.ext, ...
+  std::string Candidate(int n) const;
   std::string Reason(const std::string& what) const;
 
   std::FILE* file_ = nullptr;

@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include "viewer/OutputFile.h"
-#include "viewer/Printable.h"
 
 namespace {
 
@@ -40,12 +39,6 @@ bool IsFolder(const std::string& path) {
 }
 
 }  // namespace
-
-OutputFile::~OutputFile() { Abandon(); }
-
-std::string OutputFile::Reason(const std::string& what) const {
-  return "cannot write " + Printable(shown_) + ": " + what;
-}
 
 bool OutputFile::OpenTemporary(const std::string& folder, int /*mode*/, std::string* error) {
   std::random_device random;
@@ -95,31 +88,12 @@ bool OutputFile::OpenReplacing(const std::string& path, std::string* error) {
   return OpenTemporary(Folder(path), 0, error);
 }
 
-bool OutputFile::OpenNew(const std::string& folder, const std::string& name, std::string* error) {
-  shown_ = folder + "/" + name;
-  folder_ = folder;
-  name_ = name;
-  claimNew_ = true;
-  return OpenTemporary(folder, 0, error);
-}
-
 bool OutputFile::Claim(std::string* path, std::string* error) {
-  const std::size_t dot = name_.rfind('.');
-  const std::string stem = dot == std::string::npos ? name_ : name_.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? "" : name_.substr(dot);
   for (int n = 1;; ++n) {
-    std::string candidate = folder_ + "/";
-    if (n == 1) {
-      candidate += name_;
-    } else {
-      candidate += stem;
-      candidate += "-" + std::to_string(n);
-      candidate += extension;
-    }
+    const std::string candidate = Candidate(n);
     // A move that never replaces: a name taken meanwhile, by another
     // process too, is refused, and the next one is tried.
     if (MoveFileExW(Wide(temporary_).c_str(), Wide(candidate).c_str(), MOVEFILE_WRITE_THROUGH)) {
-      temporary_.clear();
       *path = candidate;
       return true;
     }
@@ -132,51 +106,17 @@ bool OutputFile::Claim(std::string* path, std::string* error) {
   }
 }
 
-bool OutputFile::Finish(std::string* path, std::string* error) {
-  bool ok = std::fflush(file_) == 0;
-  int cause = ok ? 0 : errno;
-  if (ok && !temporary_.empty() && _commit(_fileno(file_)) != 0) {
-    ok = false;
-    cause = errno;
-  }
-  if (std::fclose(file_) != 0 && ok) {
-    ok = false;
-    cause = errno;
-  }
-  file_ = nullptr;
-  if (writeError_ != 0) {
-    ok = false;
-    cause = writeError_;
-  }
-  if (!ok) {
-    *error = Reason(std::strerror(cause));
-    Abandon();
-    return false;
-  }
-  if (temporary_.empty()) {
-    *path = shown_;
+int OutputFile::Sync() { return _commit(_fileno(file_)) == 0 ? 0 : errno; }
+
+bool OutputFile::Replace(std::string* error) {
+  if (MoveFileExW(Wide(temporary_).c_str(), Wide(target_).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
-  }
-  if (claimNew_) {
-    if (Claim(path, error)) return true;
-    Abandon();
-    return false;
-  }
-  if (!MoveFileExW(Wide(temporary_).c_str(), Wide(target_).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    *error = Reason(LastError());
-    Abandon();
-    return false;
-  }
-  temporary_.clear();
-  *path = shown_;
-  return true;
+  *error = Reason(LastError());
+  return false;
 }
 
-void OutputFile::Fail(const std::string& what, std::string* error) {
-  *error = Reason(writeError_ != 0 ? std::strerror(writeError_) : what);
-  Abandon();
-}
+void OutputFile::Forgotten() { temporary_.clear(); }
 
 void OutputFile::Abandon() {
   if (file_ != nullptr) std::fclose(file_);

@@ -732,22 +732,10 @@ function cWords(x, y) {
 // The picture that "Save picture" downloads at a size (1, 2, 4 or 8): its
 // name and PNG bytes, taken from the link the page clicks.
 async function savedPicture(page, size = "1") {
-  return page.evaluate((size) => new Promise((resolve) => {
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-      HTMLAnchorElement.prototype.click = click;
-      const name = this.download;
-      fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => {
-        const bytes = new Uint8Array(buffer);
-        let text = "";
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        resolve({ name, data: btoa(text) });
-      });
-    };
+  return downloadOf(page, () => page.evaluate((size) => {
     document.getElementById("save-size").value = size;
     document.getElementById("save").click();
-  }), size);
+  }, size));
 }
 
 // As people use the page with a mouse and the keyboard: hovering looks, a
