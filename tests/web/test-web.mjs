@@ -1886,7 +1886,9 @@ async function underRealHands(browser, where) {
   // In forced colours (high contrast), the map's marker keeps its own ring,
   // white ringed with black, visible on the black of the set.
   if (where === "Chromium") {
-    await page.emulateMediaFeatures([{ name: "forced-colors", value: "active" }]);
+    // (puppeteer's own call refuses this feature: Chromium's protocol takes it.)
+    const cdp = await page.createCDPSession();
+    await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" }] });
     const ring = await page.$eval("#map-marker", (e) => {
       const style = getComputedStyle(e);
       return [style.forcedColorAdjust, style.borderTopColor, style.boxShadow];
@@ -1894,7 +1896,7 @@ async function underRealHands(browser, where) {
     check(`${where}: in forced colours the map's marker stays white ringed with black`,
       ring[0] === "none" && ring[1] === "rgb(255, 255, 255)" && ring[2].includes("rgb(0, 0, 0)"),
       () => ring.join("; "));
-    await page.emulateMediaFeatures([{ name: "forced-colors", value: "none" }]);
+    await cdp.send("Emulation.setEmulatedMedia", { features: [] });
   }
   noProblems(`${where}: under real hands`, problems);
   await page.close();
