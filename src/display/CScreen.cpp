@@ -1,9 +1,5 @@
 #include "display/CScreen.h"
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -11,6 +7,15 @@
 #include "display/CInput.h"
 #include "display/CSDL.h"
 #include "display/PictureFit.h"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// Whether a frame of the screen is due, as the page says (yields.js); 1
+// where no page says (the module run on its own).
+EM_JS(int, tessal2_frame_due, (),
+      { return Module.tessal2FrameDue ? Module.tessal2FrameDue() : 1; });
+#endif
 
 CScreen screen;
 
@@ -159,7 +164,7 @@ void CScreen::Present() {
   // yields as the present would.  The page makes a frame due once it has
   // been shown, and before it rests, so that the buffer, whole, is what
   // each frame and the resting page show.
-  if (EM_ASM_INT({ return Module.tessal2FrameDue ? Module.tessal2FrameDue() : 1; }) == 0) {
+  if (tessal2_frame_due() == 0) {
     sdl.Delay(0);
     return;
   }
