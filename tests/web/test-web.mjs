@@ -1153,6 +1153,10 @@ async function savesAtASize(browser, where) {
   const denseRequests = () => requests.slice(firstRequest).filter((r) => r.url.includes("tessal2-dense"))
     .map((r) => r.url);
   const before = denseRequests();
+  // The sizes are tried when someone reaches for them: here, the focus.
+  check(`${where}: the sizes are not tried while the page loads`,
+    (await page.$eval("#save-size", (e) => e.dataset.offered || "")) === "");
+  await page.focus("#save-size");
   await page.waitForFunction(() => document.getElementById("save-size").dataset.offered === "yes",
     { timeout: 30000 }).catch(() => {});
   const offered = await page.$$eval("#save-size option", (options) =>
@@ -2005,6 +2009,9 @@ async function underRealHands(browser, where) {
     };
   });
   await phonePage.goto(url);
+  await phonePage.waitForFunction(() => !document.getElementById("save").disabled, { timeout: 60000 })
+    .catch(() => {});
+  await phonePage.focus("#save-size");
   await phonePage.waitForFunction(() => document.getElementById("save-size").dataset.offered === "yes",
     { timeout: 60000 }).catch(() => {});
   const offered = await phonePage.$$eval("#save-size option", (options) => options.map((o) => o.value));

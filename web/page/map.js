@@ -42,7 +42,8 @@ let started = 0;
 function drawRows() {
   if (!viewer.running) return;
   if (rows === 0) started = performance.now();
-  const count = Math.min(12, height - rows);
+  // A few rows a task, so that none holds up the page for long.
+  const count = Math.min(4, height - rows);
   const image = new ImageData(width, count);
   for (let k = 0; k < count; ++k) image.data.set(viewer.mapRow(rows + k), k * width * 4);
   mapCanvas.getContext("2d").putImageData(image, 0, rows);

@@ -33,9 +33,11 @@ function sheetOf(width, height) {
   if (context.getImageData(width - 1, height - 1, 1, 1).data[3] !== 255) return null;
   return { sheet, context };
 }
-// Only the sizes the canvas can hold are offered, tried once the first
-// picture is shown (a moment's allocation of up to 79 MB).
+// Only the sizes the canvas can hold are offered, tried when someone
+// reaches for them: a moment's allocation of up to 79 MB, which would
+// otherwise hold up the page as it loads.
 function offerSizes() {
+  if (saveSize.dataset.offered) return;
   for (const option of [...saveSize.options].reverse()) {
     const scale = Number(option.value);
     if (scale === 1) continue;
@@ -130,8 +132,10 @@ function endSave(said = "") {
   saveStatus.textContent = said;
   if (hadFocus) saveButton.focus();
 }
+for (const type of ["focus", "pointerdown"]) saveSize.addEventListener(type, offerSizes);
 saveButton.addEventListener("click", function () {
   if (!viewer.running || saving) return;
+  offerSizes();
   const scale = Number(saveSize.value);
   // The chosen c at the moment of the click, whatever comes after.
   const pixel = place.chosen();
@@ -159,7 +163,6 @@ saveCancel.addEventListener("click", function () {
 // Save waits for the viewer's first picture, and says so.
 export function offerSave() {
   yields.whenComplete(function () {
-    offerSizes();
     saveButton.disabled = false;
     saveStatus.dataset.said = "picture";
     saveStatus.textContent = "";
