@@ -102,7 +102,7 @@ export function choose(x, y, how = "entry") {
   if (how !== "entry" && changed) run = { name: how, last: now };
   if (changed) {
     history.pushState(null, "", address(chosen));
-    lastWrite = now;
+    lastWrite = performance.now();  // the write's own time, after the picture's
   }
 }
 window.addEventListener("pagehide", flush);
