@@ -92,6 +92,30 @@ inline std::vector<std::uint32_t> DensePicture(Point c, int k) {
   return picture;
 }
 
+// A frame of the plane sampled 2^level times finer, its top left pixel at
+// (ox, oy) of that grid.
+struct Frame {
+  int level;
+  std::int64_t ox, oy;
+};
+
+// The start of the frame's pixel (x, y): the offset from the centre in
+// 64-bit integers, exact as a double, divided once.
+inline Point FramePlane(const Frame& f, std::int64_t x, std::int64_t y) {
+  const std::int64_t s = std::int64_t{1} << f.level;
+  const double across = static_cast<double>(4 * (f.ox + x - 320 * s));
+  const double down = static_cast<double>(4 * (f.oy + y - 240 * s));
+  return {across / std::ldexp(640.0, f.level), down / std::ldexp(640.0, f.level)};
+}
+
+// The frame's 640 x 480 counts for c, row by row.
+inline std::vector<int> FrameCounts(const Frame& f, Point c) {
+  std::vector<int> counts(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) counts[x + 640 * y] = EscapeSteps(FramePlane(f, x, y), c);
+  return counts;
+}
+
 // The 8 x 8 Bayer index matrix by its recursive rule: M(2n) is 4 M(n) at the
 // top left, 4 M(n) + 2 top right, 4 M(n) + 3 bottom left, 4 M(n) + 1 bottom
 // right, starting from M(1) = (0).  Indexed [row][column].

@@ -32,18 +32,21 @@ class RenderPassTest : public BufferedScreenTest {
  protected:
   const std::array<CColor, 256> counts = CountingPalette();
 
-  using Pass = void (*)(int, int, CComplex, const CColor*);
-  void RenderAll(CComplex c, Pass pass = RenderPass) {
-    for (int p = 0; p < 64; ++p) pass(p % 8, p / 8, c, counts.data());
+  using Pass = void (*)(int, int, CComplex, const CColor*, const escape::View&);
+  void RenderAll(CComplex c, Pass pass = RenderPass,
+                 const escape::View& view = escape::View::Whole()) {
+    for (int p = 0; p < 64; ++p) pass(p % 8, p / 8, c, counts.data(), view);
   }
 
   // Compares the whole buffer with the straightforward computation.
-  void ExpectPicture(reference::Point c, const std::string& label) {
+  void ExpectPicture(reference::Point c, const std::string& label,
+                     const reference::Frame& frame = {0, 0, 0}) {
     int wrong = 0;
     std::string first;
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 640; ++x) {
-        const std::uint32_t want = Count(reference::EscapeSteps(x, y, c));
+        const std::uint32_t want =
+            Count(reference::EscapeSteps(reference::FramePlane(frame, x, y), c));
         const std::uint32_t got = screen.GetPixel(x, y).Argb();
         if (got != want && wrong++ == 0)
           first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): got " +
@@ -159,6 +162,41 @@ TEST_F(RenderPassTest, AnyOrderOfPhasesAndPointersGivesEachPhaseItsExactPixels) 
     ASSERT_EQ(wrong, 0) << "call " << call << ": phase (" << px << ", " << py
                         << ") for c = " << cs[c].re << " + " << cs[c].im << "i";
   }
+}
+
+// Views, centred (whose passes copy the mirror half) and not, through the
+// whole render pass, and the reference pass.
+TEST_F(RenderPassTest, ViewsGiveTheStraightforwardComputationOfTheirFrames) {
+  const reference::Point c = reference::Plane(300, 359);
+  for (const escape::View& view :
+       {escape::View::Centred(1), escape::View::Centred(25), escape::View{25, 12345, -678},
+        escape::View::Centred(12).Moved(1, 0),
+        escape::View{40, 412064212944549, 286164372726923}}) {
+    const std::string label = "level " + std::to_string(view.level) + " at (" +
+                              std::to_string(view.ox) + ", " + std::to_string(view.oy) + ")";
+    for (const Pass pass : {Pass(RenderPass), Pass(RenderPassReference)}) {
+      Fill(kUntouched);
+      RenderAll(CComplex(c.re, c.im), pass, view);
+      ExpectPicture(c, label, {view.level, view.ox, view.oy});
+    }
+  }
+}
+
+// What a cycle keeps is of its view: the same c in another view, even a
+// mirror of it, is computed afresh.
+TEST_F(RenderPassTest, TheSameCInAnotherViewIsComputedAfresh) {
+  const reference::Point c = reference::Plane(192, 265);
+  const escape::View views[] = {escape::View::Whole(), escape::View::Centred(1),
+                                escape::View{0, 1, 0}, escape::View::Centred(1)};
+  for (int round = 0; round < 2; ++round)
+    for (const escape::View& view : views) {
+      // Half a cycle in each: the mirror phases come after their partners.
+      Fill(kUntouched);
+      for (int p = 0; p < 64; ++p)
+        RenderPass(p % 8, p / 8, CComplex(c.re, c.im), counts.data(), view);
+      ExpectPicture(c, "level " + std::to_string(view.level) + ", round " + std::to_string(round),
+                    {view.level, view.ox, view.oy});
+    }
 }
 
 // The pinned pictures through the whole render pass (the kernels, the

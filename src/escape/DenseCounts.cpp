@@ -4,23 +4,22 @@
 
 namespace escape {
 
-double DenseCoordinate(int n, int centre, int scale) {
-  // (n - centre k) * 4 is an integer far below 2^53, and so is 640 k: the
-  // division is the only rounding.
-  const double offset = (static_cast<double>(n) - static_cast<double>(centre) * scale) * 4;
-  return offset / (640.0 * scale);
-}
-
-DenseCounts::DenseCounts(int scale, CComplex c, Isa isa)
-    : scale_(scale), c_(c), isa_(isa), trap_(FindTrap(c.re, c.im)) {
+DenseCounts::DenseCounts(const View& view, int scale, CComplex c, Isa isa)
+    : scale_(scale),
+      top_(view.oy * scale),
+      fine_(view.Scale() * scale),
+      c_(c),
+      isa_(isa),
+      trap_(FindTrap(c.re, c.im)) {
   re_.resize(static_cast<std::size_t>(Width()));
-  for (int x = 0; x < Width(); ++x) re_[x] = DenseCoordinate(x, 320, scale_);
+  const std::int64_t left = view.ox * scale;
+  for (int x = 0; x < Width(); ++x) re_[x] = DenseCoordinate(left + x, 320, fine_);
 }
 
 void DenseCounts::Rows(int first, int rows, std::uint16_t* counts) const {
   rows = std::min(rows, kRows);
   double im[kRows];
-  for (int row = 0; row < rows; ++row) im[row] = DenseCoordinate(first + row, 240, scale_);
+  for (int row = 0; row < rows; ++row) im[row] = DenseCoordinate(top_ + first + row, 240, fine_);
   // A kernel takes kColumns columns at a time: the row is cut into blocks.
   std::uint16_t block[kPixels];
   const int width = Width();

@@ -1,10 +1,12 @@
 #pragma once
 
-// Escape counts of a dense picture: the window's plane sampled k times
-// finer (k = 1 to 8), 640 k x 480 k pixels, by the render pass's kernels.
-// Pixel (X, Y) starts at ((X - 320 k) * 4 / (640 k), (Y - 240 k) * 4 / (640 k)),
-// one rounding of an exact ratio, so pixel (k x, k y) starts where window
-// pixel (x, y) does and has its count, at every scale.
+// Escape counts of a dense picture: a view's frame sampled k times finer
+// (k = 1 to 8), 640 k x 480 k pixels, by the render pass's kernels.  Of the
+// whole window's view, pixel (X, Y) starts at
+// ((X - 320 k) * 4 / (640 k), (Y - 240 k) * 4 / (640 k)), one rounding of an
+// exact ratio, so pixel (k x, k y) starts where window pixel (x, y) does and
+// has its count, at every scale; of a view at level n with (ox, oy), the
+// same at scale k 2^n from pixel (k ox, k oy).
 
 #include <cstdint>
 #include <vector>
@@ -12,14 +14,11 @@
 #include "escape/Complex.h"
 #include "escape/EscapeCounts.h"
 #include "escape/Trap.h"
+#include "escape/View.h"
 
 namespace escape {
 
 constexpr int kMaxDenseScale = 8;
-
-// The plane coordinate of dense column (or row) n at scale k, whose centre
-// is column (or row) `centre` of the window: 320 across, 240 down.
-double DenseCoordinate(int n, int centre, int scale);
 
 // A dense picture's counts, computed band by band from the top, so that a
 // picture of any size needs only a band in memory.
@@ -27,7 +26,8 @@ class DenseCounts {
  public:
   // The kernel may be any of Kernels() that the CPU runs; the fastest by
   // default.
-  DenseCounts(int scale, CComplex c, Isa isa = Best());
+  DenseCounts(int scale, CComplex c, Isa isa = Best()) : DenseCounts(View::Whole(), scale, c, isa) {}
+  DenseCounts(const View& view, int scale, CComplex c, Isa isa = Best());
 
   int Width() const { return 640 * scale_; }
   int Height() const { return 480 * scale_; }
@@ -37,6 +37,8 @@ class DenseCounts {
 
  private:
   int scale_;
+  std::int64_t top_;  // row 0's in the grid of scale_ 2^level
+  std::int64_t fine_;  // scale_ 2^level
   CComplex c_;
   Isa isa_;
   Trap trap_;

@@ -47,9 +47,9 @@ const std::vector<Isa>& Kernels() {
   return kernels;
 }
 
-void PhasePoints(int phaseX, int phaseY, double* re, double* im) {
-  for (int col = 0; col < kColumns; ++col) re[col] = PlanePoint(phaseX + 8 * col, 0).re;
-  for (int row = 0; row < kRows; ++row) im[row] = PlanePoint(0, phaseY + 8 * row).im;
+void PhasePoints(const View& view, int phaseX, int phaseY, double* re, double* im) {
+  for (int col = 0; col < kColumns; ++col) re[col] = view.Re(phaseX + 8 * col);
+  for (int row = 0; row < kRows; ++row) im[row] = view.Im(phaseY + 8 * row);
 }
 
 const char* Name(Isa isa) { return isa->name; }

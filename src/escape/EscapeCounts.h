@@ -14,6 +14,7 @@
 
 #include "escape/Complex.h"
 #include "escape/Trap.h"
+#include "escape/View.h"
 
 namespace escape {
 
@@ -55,9 +56,13 @@ Isa Scalar();
 // to the fastest; some may need what this CPU lacks (Supported).
 const std::vector<Isa>& Kernels();
 
-// The plane coordinates of phase (phaseX, phaseY): re of its 80 columns and
-// im of its 60 rows, one pixel of every 8 x 8 cell.
-void PhasePoints(int phaseX, int phaseY, double* re, double* im);
+// The plane coordinates of phase (phaseX, phaseY) of a view (the whole
+// window's by default): re of its 80 columns and im of its 60 rows, one
+// pixel of every 8 x 8 cell.
+void PhasePoints(const View& view, int phaseX, int phaseY, double* re, double* im);
+inline void PhasePoints(int phaseX, int phaseY, double* re, double* im) {
+  PhasePoints(View::Whole(), phaseX, phaseY, re, im);
+}
 
 const char* Name(Isa isa);
 // Supported by this CPU.

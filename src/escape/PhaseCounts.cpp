@@ -5,9 +5,11 @@
 namespace escape {
 namespace {
 
-// Symmetry.  Pixels (x, y) and (640 - x, 480 - y) start at z and -z exactly:
-// (x - 320) * 4 is an integer small enough to be exact, and division rounds
-// a negated value to the negated result.  One step later both are at the
+// Symmetry.  In a view centred on 0 (the whole window's, or one zoomed
+// around its centre), pixels (x, y) and (640 - x, 480 - y) start at z and -z
+// exactly: (ox + x - 320 2^n) * 4 is an integer small enough to be exact,
+// its partner's is its negation, and division rounds a negated value to the
+// negated result.  One step later both are at the
 // same double, since (-a) * (-b) is a * b to the last bit, its sign
 // included, so every iterate and every count is the same for both.  Column
 // 0 and row 0 have no partner in the window.
@@ -22,15 +24,16 @@ namespace {
 // their own mirrors, (0, 0), (4, 0), (0, 4) and (4, 4), compute their first
 // half of rows and copy the other.
 struct CycleCounts {
-  bool valid = false;     // cr, ci and trap are set
+  bool valid = false;     // cr, ci, view and trap are set
   double cr = 0, ci = 0;  // the c they are for
+  View view;              // and the view
   Trap trap;              // c's
   bool known[64] = {};
   std::uint16_t counts[64][kPixels];
 };
 
-// Kept for the current cycle and c only: a new cycle (phase 0) or another c
-// starts afresh, so every call gives what computing it anew would.
+// Kept for the current cycle, c and view only: a new cycle (phase 0), another
+// c or another view starts afresh, so every call gives what computing it anew would.
 CycleCounts cycle;
 
 int PartnerColumn(int px, int i) { return px == 0 ? kColumns - i : kColumns - 1 - i; }
@@ -48,8 +51,8 @@ void CopyFromMirror(const std::uint16_t* mirror, int px, int py, int first, std:
 }
 
 // Column 0 of rows first..kRows - 1, by the straightforward loop: a strip
-// of at most 60 pixels at re = -2, which escape within a few steps for
-// almost every c.
+// of at most 60 pixels (at re = -2 in the whole window, where they escape
+// within a few steps for almost every c).
 void CountColumnZero(const double* re, const double* im, int first, CComplex c,
                      std::uint16_t* counts) {
   for (int j = first; j < kRows; ++j)
@@ -58,7 +61,7 @@ void CountColumnZero(const double* re, const double* im, int first, CComplex c,
 
 }  // namespace
 
-Counts PhaseCounts(int px, int py, CComplex c) {
+Counts PhaseCounts(int px, int py, CComplex c, const View& view) {
   const int phase = px + 8 * py;
   const bool sameC = cycle.valid && c.re == cycle.cr && c.im == cycle.ci;
   if (!sameC) {
@@ -67,23 +70,28 @@ Counts PhaseCounts(int px, int py, CComplex c) {
     cycle.trap = FindTrap(c.re, c.im);  // a few thousand steps, once per c
     cycle.valid = true;
   }
-  if (phase == 0 || !sameC)
+  const bool sameView = view == cycle.view;
+  cycle.view = view;
+  if (phase == 0 || !sameC || !sameView)
     for (bool& known : cycle.known) known = false;
   std::uint16_t* counts = cycle.counts[phase];
   const int mirror = ((8 - px) & 7) + 8 * ((8 - py) & 7);
-  if (mirror != phase && cycle.known[mirror] && px != 0 && py != 0) {
+  // Without the symmetry every phase is computed whole.
+  const bool symmetric = view.Symmetric();
+  const bool mirrored = symmetric && mirror != phase && cycle.known[mirror];
+  if (mirrored && px != 0 && py != 0) {
     // Every pixel has its partner: the mirror's counts, read backwards.
     // This phase's own array is not filled, so it stays unknown.
     return {cycle.counts[mirror], true};
   }
   double re[kColumns], im[kRows];
-  PhasePoints(px, py, re, im);
+  PhasePoints(view, px, py, re, im);
   const Isa isa = Best();
-  if (mirror != phase && cycle.known[mirror]) {
+  if (mirrored) {
     CopyFromMirror(cycle.counts[mirror], px, py, 0, counts);
     if (py == 0) Count(isa, re, im, c.re, c.im, counts, 1, &cycle.trap);  // row 0
     if (px == 0) CountColumnZero(re, im, py == 0 ? 1 : 0, c, counts);
-  } else if (mirror == phase) {
+  } else if (symmetric && mirror == phase) {
     // Rows up to the middle one, which is its own partner where py is 0.
     const int half = py == 0 ? kRows / 2 + 1 : kRows / 2;
     Count(isa, re, im, c.re, c.im, counts, half, &cycle.trap);

@@ -1,13 +1,15 @@
 #pragma once
 
-// The counts of one phase of the picture for c, from the fastest kernel,
-// with half of the picture copied from the other half, its exact point
-// mirror.  The counts of the current cycle's c are kept (phase 0 starts
-// afresh), so any order of calls gives what computing each phase anew would.
+// The counts of one phase of the picture for c in a view, from the fastest
+// kernel, with half of the picture copied from the other half where the
+// view is centred on 0, its exact point mirror.  The counts of the current
+// cycle's c and view are kept (phase 0 starts afresh), so any order of
+// calls gives what computing each phase anew would.
 
 #include <cstdint>
 
 #include "escape/Complex.h"
+#include "escape/View.h"
 
 namespace escape {
 
@@ -19,6 +21,6 @@ struct Counts {
   const std::uint16_t* counts;
   bool reversed;
 };
-Counts PhaseCounts(int px, int py, CComplex c);
+Counts PhaseCounts(int px, int py, CComplex c, const View& view = View::Whole());
 
 }  // namespace escape

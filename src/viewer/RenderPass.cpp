@@ -18,8 +18,9 @@ constexpr int kRows = escape::kRows;
 
 }  // namespace
 
-void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
-  const escape::Counts counts = escape::PhaseCounts(phaseX, phaseY, c);
+void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette,
+                const escape::View& view) {
+  const escape::Counts counts = escape::PhaseCounts(phaseX, phaseY, c, view);
   // The colour of every count, 256 included, so that colouring is a lookup
   // without a branch to mispredict at the set's boundary; one copy of the
   // palette, a kilobyte.
@@ -40,10 +41,11 @@ void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette) {
     colour(std::false_type());
 }
 
-void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette) {
+void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette,
+                         const escape::View& view) {
   for (int y = phaseY; y < phaseY + kHeight; y += kCell) {
     for (int x = phaseX; x < phaseX + kWidth; x += kCell) {
-      screen.SetPixel(x, y, CountColour(escape::Steps(PlanePoint(x, y), c), palette));
+      screen.SetPixel(x, y, CountColour(escape::Steps({view.Re(x), view.Im(y)}, c), palette));
     }
   }
 }

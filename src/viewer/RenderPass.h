@@ -2,6 +2,7 @@
 
 #include "display/CColor.h"
 #include "escape/Complex.h"
+#include "escape/View.h"
 
 // The colour of a pixel whose point took `steps` steps: palette[steps], or
 // opaque black for one that never escaped (256).
@@ -16,7 +17,10 @@ inline CColor CountColour(int steps, const CColor* palette) {
 // phaseX and phaseY are 0..7.  The counts come from escape::PhaseCounts
 // (the vector kernels and the picture's mirror symmetry), each
 // bit-identical to RenderPassReference's; the pass turns them into colours.
-void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette);
+// The pixels are those of a view (the whole window's by default).
+void RenderPass(int phaseX, int phaseY, CComplex c, const CColor* palette,
+                const escape::View& view = escape::View::Whole());
 
 // The same pass as the straightforward loop over the pixels, one at a time.
-void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette);
+void RenderPassReference(int phaseX, int phaseY, CComplex c, const CColor* palette,
+                         const escape::View& view = escape::View::Whole());
