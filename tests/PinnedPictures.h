@@ -55,4 +55,23 @@ constexpr DensePicture kDensePictures[] = {
 };
 // clang-format on
 
+// Deep views: the window's frame of the plane sampled 2^level times
+// finer, its top left pixel at (ox, oy) of that grid, for the c of window
+// pixel (x, y); the native tests, the Windows build under wine and the web
+// page check these numbers.
+struct ViewPicture {
+  int x, y;  // the window pixel whose c it is
+  int level;
+  long long ox, oy;
+  std::uint64_t counts;  // as Picture's
+  std::uint64_t rgb;
+  const char* why;
+};
+
+// clang-format off
+constexpr ViewPicture kViewPictures[] = {
+#include "PinnedViewPictures.inc"
+};
+// clang-format on
+
 }  // namespace pinned

@@ -37,6 +37,24 @@ std::vector<int> Counts(Isa isa, reference::Point c) {
   return picture;
 }
 
+// A view's, the same way.
+std::vector<int> ViewCounts(Isa isa, const pinned::ViewPicture& pin) {
+  const reference::Point c = reference::Plane(pin.x, pin.y);
+  const escape::View view{pin.level, pin.ox, pin.oy};
+  std::vector<int> picture(640 * 480);
+  double re[escape::kColumns], im[escape::kRows];
+  std::uint16_t counts[escape::kPixels];
+  const escape::Trap trap = escape::FindTrap(c.re, c.im);
+  for (int p = 0; p < 64; ++p) {
+    escape::PhasePoints(view, p % 8, p / 8, re, im);
+    escape::Count(isa, re, im, c.re, c.im, counts, escape::kRows, &trap);
+    for (int j = 0; j < escape::kPixels; ++j)
+      picture[p % 8 + 8 * (j % escape::kColumns) + 640 * (p / 8 + 8 * (j / escape::kColumns))] =
+          counts[j];
+  }
+  return picture;
+}
+
 std::vector<int> ReferenceCounts(reference::Point c) {
   std::vector<int> picture(640 * 480);
   for (int y = 0; y < 480; ++y)
@@ -136,12 +154,34 @@ TEST(PinnedPictures, EveryKernelGivesThePinnedDensePictures) {
   }
 }
 
+TEST(PinnedPictures, EveryKernelAndTheWrittenComputationGiveThePinnedViews) {
+  for (const pinned::ViewPicture& pin : pinned::kViewPictures) {
+    const std::string label = "level " + std::to_string(pin.level) + ": " + pin.why;
+    const std::vector<int> written = reference::FrameCounts(
+        {pin.level, pin.ox, pin.oy}, reference::Plane(pin.x, pin.y));
+    EXPECT_EQ(Hex(CountsHash(written)), Hex(pin.counts)) << "the written computation, " << label;
+    EXPECT_EQ(Hex(RgbHash(written)), Hex(pin.rgb)) << "colours, " << label;
+    for (const Isa isa : escape::Kernels()) {
+      if (!escape::Supported(isa)) continue;
+      EXPECT_EQ(Hex(CountsHash(ViewCounts(isa, pin))), Hex(pin.counts))
+          << escape::Name(isa) << ", " << label;
+    }
+  }
+}
+
 // Prints the table's lines from the written computation, for a new position.
 TEST(PinnedPictures, DISABLED_PrintTable) {
   for (const pinned::Picture& pin : pinned::kPictures) {
     const std::vector<int> picture = ReferenceCounts(reference::Plane(pin.x, pin.y));
     std::printf("{%d, %d, %sull, %sull, \"%s\"},\n", pin.x, pin.y, Hex(CountsHash(picture)).c_str(),
                 Hex(RgbHash(picture)).c_str(), pin.why);
+  }
+  for (const pinned::ViewPicture& pin : pinned::kViewPictures) {
+    const std::vector<int> picture =
+        reference::FrameCounts({pin.level, pin.ox, pin.oy}, reference::Plane(pin.x, pin.y));
+    std::printf("{%d, %d, %d, %lldLL, %lldLL, %sull, %sull, \"%s\"},\n", pin.x, pin.y, pin.level,
+                pin.ox, pin.oy, Hex(CountsHash(picture)).c_str(), Hex(RgbHash(picture)).c_str(),
+                pin.why);
   }
 }
 
