@@ -126,6 +126,78 @@ TEST(Options, EveryBadCommandLineGetsOneLineNamingTheOptionAndTheFault) {
   }
 }
 
+// A view and a c finer than the window's: each option, its default and
+// the grid of --at.
+TEST(Options, ZoomedViewsAndFinerPointsAreSavedInTheirGrids) {
+  const struct {
+    std::vector<std::string> args;
+    long long x, y;
+    int atLevel, zoom;
+    long long cornerX, cornerY;
+  } cases[] = {
+      {{"--save", "a.png"}, 192, 265, 0, 0, 0, 0},
+      {{"--save", "a.png", "--zoom", "3"}, 192, 265, 3, 3, 2240, 1680},
+      {{"--save", "a.png", "--zoom=40", "--corner", "-351843720888320,0", "--at",
+        "4503599627370496,-4503599627370496"},
+       4503599627370496,
+       -4503599627370496,
+       40,
+       40,
+       -351843720888320,
+       0},
+      {{"--save", "a.png", "--zoom", "2", "--c-zoom", "5", "--at", "1,-1"}, 1, -1, 5, 2, 960, 720},
+      {{"--save", "a.png", "--c-zoom", "1", "--at", "4294967295,0"}, 4294967295, 0, 1, 0, 0, 0},
+      {{"--save", "a.png", "--corner", "321,-400"}, 192, 265, 0, 0, 321, -400},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, &options, &error)) << error;
+    EXPECT_EQ(options.x, c.x);
+    EXPECT_EQ(options.y, c.y);
+    EXPECT_EQ(options.atLevel, c.atLevel);
+    EXPECT_EQ(options.zoom, c.zoom);
+    EXPECT_EQ(options.cornerX, c.cornerX);
+    EXPECT_EQ(options.cornerY, c.cornerY);
+  }
+}
+
+TEST(Options, BadViewsGetOneLineNamingTheOptionAndTheRange) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--save", "a.png", "--zoom", "41"}, "--zoom: '41' is not a whole number from 0 to 40"},
+      {{"--save", "a.png", "--zoom", "-1"}, "--zoom: '-1' is not a whole number from 0 to 40"},
+      {{"--save", "a.png", "--c-zoom", "x"}, "--c-zoom: 'x' is not a whole number from 0 to 40"},
+      {{"--save", "a.png", "--corner", "1"}, "--corner: '1' is not two whole numbers OX,OY"},
+      {{"--save", "a.png", "--corner", "322,0"},
+       "--corner: '322,0' puts points of the view beyond -4 or 4: at --zoom 0, OX is from -320 "
+       "to 321 and OY from -400 to 401"},
+      {{"--save", "a.png", "--zoom", "1", "--corner", "-641,0"}, "--corner: '-641,0' puts points"},
+      {{"--save", "a.png", "--zoom", "3", "--at", "17179869184,0"},
+       "--at: '17179869184,0' is not two whole numbers X,Y from -17179869184 to 17179869183 at "
+       "level 3"},
+      {{"--save", "a.png", "--zoom", "40", "--at", "99999999999999999999,0"},
+       "--at: '99999999999999999999,0' is not two whole numbers X,Y from -4503599627370496 to "
+       "4503599627370496 at level 40"},
+      {{"--zoom", "2"}, "--zoom: only with --save FILE"},
+      {{"--corner", "0,0"}, "--corner: only with --save FILE"},
+      {{"--c-zoom", "1"}, "--c-zoom: only with --save FILE"},
+      {{"--save", "a.png", "--c", "1"}, "option '--c' is ambiguous: it could be --corner, --c-zoom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    Options options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, &options, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
 TEST(Options, ParsingAgainStartsAfresh) {
   Options options;
   std::string error;

@@ -265,6 +265,34 @@ TEST_F(SavePictureTest, AFailedWriteSaysTheSystemsReasonAndLeavesNothing) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// A zoomed view's name says the view and c in its grid, or in c's own
+// where c is finer; the options make the same picture again.
+TEST(PictureName, SaysTheViewAndCInItsGridAndTheOptionsThatMakeItAgain) {
+  using escape::GridPoint;
+  using escape::View;
+  const struct {
+    GridPoint c;
+    View view;
+    int scale;
+    const char* name;
+    const char* options;
+  } cases[] = {
+      {GridPoint::Of(0, 103, 108), View::Whole(), 1, "tessal2-x103-y108.png", "--at 103,108"},
+      {GridPoint::Of(0, 103, 108), View::Whole(), 4, "tessal2-x103-y108-2560x1920.png",
+       "--at 103,108 --scale 4"},
+      {GridPoint::Of(0, 103, 108), View::Centred(2), 1, "tessal2-x412-y432-z2-vx960-vy720.png",
+       "--at 412,432 --zoom 2 --corner 960,720"},
+      {GridPoint::Of(5, 1, -3), View{2, -5, 7}, 8, "tessal2-x1-y-3-cz5-z2-vx-5-vy7-5120x3840.png",
+       "--at 1,-3 --zoom 2 --corner -5,7 --c-zoom 5 --scale 8"},
+      {GridPoint::Of(1, 1, 1), View::Whole(), 1, "tessal2-x1-y1-cz1-z0-vx0-vy0.png",
+       "--at 1,1 --zoom 0 --corner 0,0 --c-zoom 1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PictureName(c.c, c.view, c.scale), c.name);
+    EXPECT_EQ(SaveOptions(c.c, c.view, c.scale), c.options);
+  }
+}
+
 TEST(PictureName, SaysThePixelAndAnySizeButTheWindows) {
   EXPECT_EQ(PictureName(103, 108, 1), "tessal2-x103-y108.png");
   EXPECT_EQ(PictureName(103, 108, 4), "tessal2-x103-y108-2560x1920.png");

@@ -8,6 +8,20 @@
 
 CInput input;
 
+namespace {
+
+// Kept within int as a drag's positions are.
+std::int32_t Clamp(long long p) {
+  return static_cast<std::int32_t>(p < INT_MIN ? INT_MIN : p > INT_MAX ? INT_MAX : p);
+}
+
+// A motion with the right or middle button down moves the view.
+bool Dragging(const SDL_MouseMotionEvent& motion) {
+  return (motion.state & (SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
+}
+
+}  // namespace
+
 void CInput::Poll() {
   SDL_Event event;
   if (sdl.PollEvent(&event) == 0) {
@@ -22,8 +36,8 @@ void CInput::Poll() {
       const Folded step = folded[0];
       for (int i = 1; i < foldedCount; ++i) folded[i - 1] = folded[i];
       if (--foldedCount == 0) foldedKeys = false;
-      if (step.move) MoveTo(step.x, step.y);
-      Take({step.dx, step.dy, step.save});
+      if (step.move) MoveTo(step.x, step.y, step.drag);
+      Take(step.action);
     }
     return;
   }
@@ -31,29 +45,39 @@ void CInput::Poll() {
   if (event.type == SDL_QUIT) {
     quit = true;
   } else if (event.type == SDL_MOUSEMOTION) {
-    MoveTo(event.motion.x, event.motion.y);
+    MoveTo(event.motion.x, event.motion.y, Dragging(event.motion));
   } else if (event.type == SDL_KEYDOWN) {
     Take(ActionOf(event.key));
+  } else if (event.type == SDL_MOUSEWHEEL) {
+    Take(ActionOf(event.wheel));
   }
   // Every other event has been taken from the queue and is dropped.
 }
-
-namespace {
-
-// Kept within int as a drag's positions are.
-std::int32_t Clamp(long long p) {
-  return static_cast<std::int32_t>(p < INT_MIN ? INT_MIN : p > INT_MAX ? INT_MAX : p);
-}
-
-}  // namespace
 
 CInput::KeyAction CInput::ActionOf(const SDL_KeyboardEvent& key) {
   // As on the web page: a picture pixel a press, eight with Shift; the next
   // motion picks the pixel under the pointer again.  A held arrow moves on
   // with the key's repeats; a held S saves once.
   const int by = (key.keysym.mod & KMOD_SHIFT) != 0 ? 8 : 1;
+  const bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
   KeyAction action;
   switch (key.keysym.sym) {
+    // + is Shift+= on many keyboards; a held key zooms on.
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+      if (plain) action.zoom = 1;
+      break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      if (plain) action.zoom = -1;
+      break;
+    case SDLK_HOME:
+      if (plain) action.home = true;
+      break;
+    case SDLK_SPACE:
+      if (plain && key.repeat == 0) action.hold = 1;
+      break;
     case SDLK_LEFT:
       action.dx = -by;
       break;
@@ -67,8 +91,7 @@ CInput::KeyAction CInput::ActionOf(const SDL_KeyboardEvent& key) {
       action.dy = by;
       break;
     case SDLK_s:
-      if ((key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0 && key.repeat == 0)
-        action.save = by == 8 ? 4 : 1;
+      if (plain && key.repeat == 0) action.save = by == 8 ? 4 : 1;
       break;
     default:
       break;
@@ -76,32 +99,105 @@ CInput::KeyAction CInput::ActionOf(const SDL_KeyboardEvent& key) {
   return action;
 }
 
+CInput::KeyAction CInput::ActionOf(const SDL_MouseWheelEvent& wheel) {
+  // Away from the person zooms in.  A trackpad's small turns are fractions
+  // of a notch where SDL tells them, added up when taken.
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+  const float turn = wheel.preciseY;
+#else
+  const float turn = static_cast<float>(wheel.y);
+#endif
+  KeyAction action;
+  action.wheel = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -turn : turn;
+  return action;
+}
+
 void CInput::Take(const KeyAction& action) {
-  mouseX = Clamp(mouseX + action.dx);
-  mouseY = Clamp(mouseY + action.dy);
+  if (action.home) {
+    view = escape::View::Whole();
+    follows = false;
+  }
+  // A flick of hundreds of notches zooms as far as there is to zoom.
+  wheelTurn = std::max(-64.0f, std::min(64.0f, wheelTurn + action.wheel));
+  const int notches = static_cast<int>(wheelTurn);  // towards 0: what is left waits
+  wheelTurn -= static_cast<float>(notches);
+  Zoom(notches + action.zoom);
+  if (action.dx != 0 || action.dy != 0) {
+    if (follows) {
+      mouseX = Clamp(mouseX + action.dx);
+      mouseY = Clamp(mouseY + action.dy);
+      c = view.At(mouseX, mouseY);
+    } else {
+      c = c.Moved(view.level, action.dx, action.dy);
+    }
+  }
+  if (action.hold % 2 != 0) {
+    held = !held;
+    follows = false;  // until the next move, after Space again
+  }
   if (action.save != 0) saveRequest = action.save;
 }
 
-void CInput::FoldMotion(std::int32_t windowX, std::int32_t windowY) {
-  // A position replaces the steps before it, but for a save among them.
-  if (foldedCount == 0 || (folded[foldedCount - 1].save != 0 && foldedCount < kFoldedRoom))
-    folded[foldedCount++] = Folded();
-  Folded& last = folded[foldedCount - 1];
-  last.move = true;
-  last.x = windowX;
-  last.y = windowY;
-  last.dx = last.dy = 0;
+void CInput::Zoom(int notches) {
+  if (notches != 0) follows = false;
+  const bool inside = mouseX >= 0 && mouseX < 640 && mouseY >= 0 && mouseY < 480;
+  const int x = inside ? mouseX : 320, y = inside ? mouseY : 240;
+  for (int i = 0; i < std::min(notches, escape::kMaxLevel + 1); ++i) view = view.In(x, y);
+  for (int i = 0; i < std::min(-notches, escape::kMaxLevel + 1); ++i) view = view.Out(x, y);
+}
+
+void CInput::FoldMotion(std::int32_t windowX, std::int32_t windowY, bool drag) {
+  // A position replaces the steps before it that only moved the pointer
+  // (arrows, or a position of the same kind), else it starts a step of its
+  // own: a drag's move is from the position before it.
+  if (foldedCount > 0) {
+    Folded& last = folded[foldedCount - 1];
+    const Group kind = last.action.GroupOf();
+    const bool moveOnly = last.action.save == 0 &&
+                          (kind == Group::kNone || (kind == Group::kArrows && !drag)) &&
+                          (!last.move || last.drag == drag);
+    if (moveOnly || foldedCount == kFoldedRoom) {
+      last.move = true;
+      last.drag = drag;
+      last.x = windowX;
+      last.y = windowY;
+      last.action.dx = last.action.dy = 0;
+      return;
+    }
+  }
+  Folded step;
+  step.move = true;
+  step.drag = drag;
+  step.x = windowX;
+  step.y = windowY;
+  folded[foldedCount++] = step;
 }
 
 void CInput::FoldKey(const KeyAction& action) {
   foldedKeys = true;
-  if (foldedCount == 0 || (folded[foldedCount - 1].save != 0 && foldedCount < kFoldedRoom))
-    folded[foldedCount++] = Folded();
-  Folded& last = folded[foldedCount - 1];
+  const Group kind = action.GroupOf();
+  bool merge = false;
+  if (foldedCount > 0) {
+    const KeyAction& a = folded[foldedCount - 1].action;
+    const Group lastKind = a.GroupOf();
+    merge = foldedCount == kFoldedRoom ||
+            (a.save == 0 && (lastKind == Group::kNone || kind == Group::kNone || lastKind == kind));
+  }
+  if (!merge) folded[foldedCount++] = Folded();
+  KeyAction& last = folded[foldedCount - 1].action;
+  if (action.home) {
+    last.home = true;
+    last.wheel = 0;
+    last.zoom = 0;
+  }
   // Bounded, as each step taken is: the sum of a storm of arrows stays far
-  // within long long, and is clamped when taken.
+  // within long long, and is clamped when taken; beyond 64 notches a zoom
+  // has gone as far as it goes.
+  last.wheel = std::max(-64.0f, std::min(64.0f, last.wheel + action.wheel));
+  last.zoom = std::max(-64, std::min(64, last.zoom + action.zoom));
   last.dx = std::max(-(1LL << 40), std::min(1LL << 40, last.dx + action.dx));
   last.dy = std::max(-(1LL << 40), std::min(1LL << 40, last.dy + action.dy));
+  last.hold = (last.hold + action.hold) % 2;
   if (action.save != 0) last.save = action.save;
 }
 
@@ -111,9 +207,15 @@ int CInput::TakeSaveRequest() {
   return scale;
 }
 
-void CInput::MoveTo(std::int32_t windowX, std::int32_t windowY) {
-  mouseX = PictureCoordinate(windowX, viewX);
-  mouseY = PictureCoordinate(windowY, viewY);
+void CInput::MoveTo(std::int32_t windowX, std::int32_t windowY, bool drag) {
+  const std::int32_t x = PictureCoordinate(windowX, viewX);
+  const std::int32_t y = PictureCoordinate(windowY, viewY);
+  // The point under the pointer stays under it; c stays as it was.
+  if (drag)
+    view = view.Moved(static_cast<std::int64_t>(mouseX) - x, static_cast<std::int64_t>(mouseY) - y);
+  mouseX = x;
+  mouseY = y;
+  if (!held && !drag) c = view.At(mouseX, mouseY);
 }
 
 void CInput::SetView(const ViewAxis& x, const ViewAxis& y) {
@@ -148,14 +250,17 @@ int CInput::Admit(void* userdata, SDL_Event* event) {
   const bool full = self.queued >= kQueueRoom;
   if (event->type == SDL_MOUSEMOTION) {
     if (full || self.foldedKeys) {
-      self.FoldMotion(event->motion.x, event->motion.y);
+      self.FoldMotion(event->motion.x, event->motion.y, Dragging(event->motion));
       return 0;
     }
-    // Taken after any refused position, and newer.
+    // Taken after any refused position, and newer (a drag's move is from
+    // the last position taken, and a refused position is folded only
+    // where no drag's is).
     self.foldedCount = 0;
-  } else if (event->type == SDL_KEYDOWN) {
-    const KeyAction action = ActionOf(event->key);
-    const bool acts = action.dx != 0 || action.dy != 0 || action.save != 0;
+  } else if (event->type == SDL_KEYDOWN || event->type == SDL_MOUSEWHEEL) {
+    const KeyAction action =
+        event->type == SDL_KEYDOWN ? ActionOf(event->key) : ActionOf(event->wheel);
+    const bool acts = action.Acts();
     if (acts && (full || self.foldedCount > 0)) {
       self.FoldKey(action);
       return 0;

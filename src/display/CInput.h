@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "display/PictureFit.h"
+#include "escape/View.h"
 
-// The pointer position and the quit request, updated from at most one SDL
-// event per Poll.
+// The pointer position, c, the view and the quit request, updated from at
+// most one SDL event per Poll.
 class CInput {
  public:
   // Takes at most one pending event, without waiting.
@@ -53,34 +54,69 @@ class CInput {
   // the arrow keys; a drag can carry it outside the picture.
   std::int32_t mouseX = 0;
   std::int32_t mouseY = 0;
+  // What the window shows: the picture of c in the view.  Until a wheel, a
+  // zoom key, Space or a right- or middle-button drag is used, the view is
+  // the whole window's and c is the point of (mouseX, mouseY).
+  escape::View view;
+  escape::GridPoint c;
+  // Space holds c: the pointer no longer changes it, the arrows still do.
+  bool held = false;
 
  private:
-  // What a key does: the arrows move the pixel, S asks for a save (a
-  // repeat of a held S none).
+  // What a key or a wheel does: Home shows the whole view, then the wheel's
+  // turn (in notches, a trackpad's fractions added up) and the zoom keys
+  // zoom around the pointer, the arrows move c, Space holds or lets go of
+  // c, S asks for a save (a repeat of a held S none).
   struct KeyAction {
+    bool home = false;
+    float wheel = 0;
+    int zoom = 0;
     long long dx = 0, dy = 0;
+    int hold = 0;  // presses of Space
     int save = 0;
+    bool Acts() const {
+      return home || wheel != 0 || zoom != 0 || dx != 0 || dy != 0 || hold != 0 || save != 0;
+    }
+    // Its group but for a save, within which the order of actions does not
+    // matter: the folded steps keep the groups apart.
+    enum class Group { kNone, kZoom, kArrows, kHold };
+    Group GroupOf() const {
+      if (home || wheel != 0 || zoom != 0) return Group::kZoom;
+      if (dx != 0 || dy != 0) return Group::kArrows;
+      return hold != 0 ? Group::kHold : Group::kNone;
+    }
   };
+  using Group = KeyAction::Group;
   static KeyAction ActionOf(const SDL_KeyboardEvent& key);
-  // Takes a motion to window position (x, y).
-  void MoveTo(std::int32_t windowX, std::int32_t windowY);
-  // Takes a key's action.
+  static KeyAction ActionOf(const SDL_MouseWheelEvent& wheel);
+  // Takes a motion to window position (x, y), moving the view with it while
+  // the right or middle button is down.
+  void MoveTo(std::int32_t windowX, std::int32_t windowY, bool drag = false);
+  // Takes a key's or a wheel's action.
   void Take(const KeyAction& action);
-  // Keeps what a refused motion or key does, after what is kept already.
-  void FoldMotion(std::int32_t windowX, std::int32_t windowY);
+  // Zooms in (notches > 0) or out around the pointer's pixel, or the
+  // centre's when the pointer is beyond the picture.
+  void Zoom(int notches);
+  // Keeps what a refused motion, key or wheel does, after what is kept
+  // already.
+  void FoldMotion(std::int32_t windowX, std::int32_t windowY, bool drag);
   void FoldKey(const KeyAction& action);
+  float wheelTurn = 0;  // of a notch, not yet a whole one
+  // c is the point of (mouseX, mouseY): the arrows move that pixel, as they
+  // always did.  Once c is held, or the view has changed under the pointer,
+  // they move c by a pixel of the view, until the pointer picks c again.
+  bool follows = true;
 
   int saveRequest = 0;
 
   bool quit = false;
   int queued = 0;  // events admitted and not yet taken
   // Refused events, folded in order: each step moves to a window position
-  // if it has one, then by the arrows' sum, then asks for its save.
+  // if it has one (dragging or not), then takes its keys' action.
   struct Folded {
-    bool move = false;
+    bool move = false, drag = false;
     std::int32_t x = 0, y = 0;
-    long long dx = 0, dy = 0;
-    int save = 0;
+    KeyAction action;
   };
   static constexpr int kFoldedRoom = 16;
   Folded folded[kFoldedRoom];

@@ -2,26 +2,27 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "escape/DenseCounts.h"
+#include "escape/View.h"
 #include "viewer/Printable.h"
 
 namespace {
 
-enum Code { kSave = 1000, kAt, kScale, kRest, kHelp = 'h', kVersion = 'V' };
+enum Code { kSave = 1000, kAt, kScale, kZoom, kCorner, kCZoom, kRest, kHelp = 'h', kVersion = 'V' };
 
 const option kOptions[] = {
-    {"save", required_argument, nullptr, kSave},
-    {"at", required_argument, nullptr, kAt},
-    {"scale", required_argument, nullptr, kScale},
-    {"rest", no_argument, nullptr, kRest},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+    {"save", required_argument, nullptr, kSave},     {"at", required_argument, nullptr, kAt},
+    {"scale", required_argument, nullptr, kScale},   {"zoom", required_argument, nullptr, kZoom},
+    {"corner", required_argument, nullptr, kCorner}, {"c-zoom", required_argument, nullptr, kCZoom},
+    {"rest", no_argument, nullptr, kRest},           {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},     {nullptr, 0, nullptr, 0},
 };
 
 // The long options that an abbreviation could stand for, ", "-separated,
@@ -56,9 +57,10 @@ bool TakesValue(int code) { return OptionOf(code).has_arg == required_argument; 
 // A value as it is echoed: in quotes, in one line.
 std::string Quoted(const char* text) { return "'" + Printable(text) + "'"; }
 
-// A whole number from INT_MIN to INT_MAX, written as such: an optional sign
-// and digits, nothing else.
-bool WholeNumber(const char* text, const char* end, int* value) {
+// A whole number from low to high, written as such: an optional sign and
+// digits, nothing else.
+bool WholeNumber(const char* text, const char* end, long long* value, long long low = INT_MIN,
+                 long long high = INT_MAX) {
   if (text == end) return false;
   for (const char* p = (*text == '-' || *text == '+') ? text + 1 : text; p != end; ++p)
     if (*p < '0' || *p > '9') return false;
@@ -66,10 +68,47 @@ bool WholeNumber(const char* text, const char* end, int* value) {
   errno = 0;
   char* stop = nullptr;
   const long long n = std::strtoll(std::string(text, end).c_str(), &stop, 10);
-  if (errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+  if (errno == ERANGE || n < low || n > high) return false;
+  *value = n;
+  return true;
+}
+
+bool WholeNumber(const char* text, const char* end, int* value, int low, int high) {
+  long long n = 0;
+  if (!WholeNumber(text, end, &n, low, high)) return false;
   *value = static_cast<int>(n);
   return true;
 }
+
+// Two whole numbers A,B from low to high.
+bool Pair(const char* text, long long* a, long long* b, long long low, long long high) {
+  const char* comma = text;
+  while (*comma != '\0' && *comma != ',') ++comma;
+  const char* end = comma;
+  while (*end != '\0') ++end;
+  return *comma == ',' && WholeNumber(text, comma, a, low, high) &&
+         WholeNumber(comma + 1, end, b, low, high);
+}
+
+// Two numbers A,B written as whole numbers, whatever their size.
+bool WrittenAsPair(const char* text) {
+  int parts = 1;
+  bool digits = false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = true;
+    } else if ((*p == '-' || *p == '+') && (p == text || p[-1] == ',')) {
+    } else if (*p == ',' && digits && parts == 1) {
+      ++parts;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  return parts == 2 && digits;
+}
+
+std::string Number(long long n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -78,12 +117,16 @@ const char* Version() { return TESSAL2_VERSION; }
 const char* Usage() {
   return "Usage: tessal2 [--rest]\n"
          "       tessal2 --save FILE [--at X,Y] [--scale K]\n"
+         "                           [--zoom N [--corner OX,OY] [--c-zoom L]]\n"
          "       tessal2 -h | --help | -V | --version\n"
          "\n"
          "Without --save, opens the viewer: the Julia set of z -> z^2 + c for the c\n"
          "under the mouse pointer, in a 640 x 480 window.  Arrow keys move c by a\n"
          "pixel (Shift: eight); S saves the picture into the pictures folder,\n"
-         "Shift+S at four times the size.\n"
+         "Shift+S at four times the size.  The wheel, + and - zoom in and out by two\n"
+         "around the pointer, down to 2^40 times (a trillion); Home shows the whole\n"
+         "picture again; a right-button drag moves the view; Space holds c, so that\n"
+         "the pointer no longer changes it, until Space is pressed again.\n"
          "\n"
          "  --rest           once the picture is complete and nothing moves, wait for\n"
          "                   the next event (without it the viewer computes the same\n"
@@ -95,6 +138,15 @@ const char* Usage() {
          "                   (Y - 240) / 160); default 192,265\n"
          "  --scale K        K times the window's size, 1 to 8, each pixel the exact\n"
          "                   picture of its own point (default 1: 640 x 480)\n"
+         "  --zoom N         the view 2^N times closer, N from 0 to 40 (default 0: the\n"
+         "                   whole window's view); its pixels are those of the window's\n"
+         "                   plane sampled 2^N times finer\n"
+         "  --corner OX,OY   the view's top left pixel in that finer grid (default: the\n"
+         "                   view centred where the whole view is, 320 (2^N - 1),\n"
+         "                   240 (2^N - 1)); the view may go as far as its points stay\n"
+         "                   within -4 and 4\n"
+         "  --c-zoom L       --at is a pixel of the plane sampled 2^L times finer, L\n"
+         "                   from 0 to 40 (default: the --zoom given, else 0)\n"
          "  -h, --help       print this and exit\n"
          "  -V, --version    print the version and exit\n"
          "\n"
@@ -104,7 +156,9 @@ const char* Usage() {
 
 bool ParseOptions(int argc, char* argv[], Options* options, std::string* error) {
   *options = Options();
-  bool at = false, scale = false, save = false;
+  bool at = false, scale = false, save = false, zoom = false, corner = false, cZoom = false;
+  const char* atText = nullptr;
+  const char* cornerText = nullptr;
   // getopt_long keeps its place in globals: start afresh, and let it print
   // nothing (":" first), so that every error is the program's own line.
   optind = 0;
@@ -121,29 +175,45 @@ bool ParseOptions(int argc, char* argv[], Options* options, std::string* error) 
           return false;
         }
         break;
-      case kAt: {
-        const char* text = optarg;
-        const char* comma = text;
-        while (*comma != '\0' && *comma != ',') ++comma;
-        const char* end = comma;
-        while (*end != '\0') ++end;
-        if (*comma != ',' || !WholeNumber(text, comma, &options->x) ||
-            !WholeNumber(comma + 1, end, &options->y)) {
-          *error = "--at: " + Quoted(text) +
+      case kAt:
+        if (!WrittenAsPair(optarg)) {
+          *error = "--at: " + Quoted(optarg) +
                    " is not two whole numbers X,Y from -2147483648 to 2147483647 (such as "
                    "192,265)";
           return false;
         }
+        // Its range depends on the grid, known at the end: numbers beyond
+        // long long are beyond every grid's.
+        if (!Pair(optarg, &options->x, &options->y, LLONG_MIN, LLONG_MAX)) options->x = LLONG_MAX;
+        atText = optarg;
         at = true;
         break;
-      }
       case kScale:
-        if (!WholeNumber(optarg, optarg + std::string(optarg).size(), &options->scale) ||
-            options->scale < 1 || options->scale > escape::kMaxDenseScale) {
+        if (!WholeNumber(optarg, optarg + std::string(optarg).size(), &options->scale, 1,
+                         escape::kMaxDenseScale)) {
           *error = "--scale: " + Quoted(optarg) + " is not a whole number from 1 to 8";
           return false;
         }
         scale = true;
+        break;
+      case kZoom:
+      case kCZoom:
+        if (!WholeNumber(optarg, optarg + std::string(optarg).size(),
+                         code == kZoom ? &options->zoom : &options->atLevel, 0,
+                         escape::kMaxLevel)) {
+          *error = NameOf(code) + ": " + Quoted(optarg) + " is not a whole number from 0 to 40";
+          return false;
+        }
+        (code == kZoom ? zoom : cZoom) = true;
+        break;
+      case kCorner:
+        if (!Pair(optarg, &options->cornerX, &options->cornerY, -escape::kMaxGridCoordinate,
+                  escape::kMaxGridCoordinate)) {
+          *error = "--corner: " + Quoted(optarg) + " is not two whole numbers OX,OY (such as 0,0)";
+          return false;
+        }
+        cornerText = optarg;
+        corner = true;
         break;
       case kRest:
         options->rest = true;
@@ -188,8 +258,44 @@ bool ParseOptions(int argc, char* argv[], Options* options, std::string* error) 
     *error = "unexpected argument " + Quoted(argv[optind]) + " (see tessal2 --help)";
     return false;
   }
-  if ((at || scale) && !save) {
-    *error = std::string(at ? "--at" : "--scale") + ": only with --save FILE";
+  if ((at || scale || zoom || corner || cZoom) && !save) {
+    *error = std::string(at       ? "--at"
+                         : scale  ? "--scale"
+                         : zoom   ? "--zoom"
+                         : corner ? "--corner"
+                                  : "--c-zoom") +
+             ": only with --save FILE";
+    return false;
+  }
+  if (!cZoom) options->atLevel = options->zoom;
+  // c's pixel: window pixels as before, finer grids as far as int's range
+  // at level 0 reaches (and every coordinate stays exact).
+  const bool capped = options->atLevel > 21;
+  const long long reach = capped ? escape::kMaxGridCoordinate
+                                 : (static_cast<long long>(INT_MAX) + 1) << options->atLevel;
+  const long long low = -reach;
+  const long long high = capped ? reach : reach - 1;
+  if (at && (options->x < low || options->x > high || options->y < low || options->y > high)) {
+    *error = "--at: " + Quoted(atText) + " is not two whole numbers X,Y from " + Number(low) +
+             " to " + Number(high) +
+             (options->atLevel == 0 ? std::string(" (such as 192,265)")
+                                    : " at level " + Number(options->atLevel));
+    return false;
+  }
+  // The view: centred unless its corner is given, and within the plane.
+  const escape::View centred = escape::View::Centred(options->zoom);
+  if (!corner) {
+    options->cornerX = centred.ox;
+    options->cornerY = centred.oy;
+  }
+  const escape::View view{options->zoom, options->cornerX, options->cornerY};
+  if (view.Limited() != view) {
+    const escape::View low = escape::View{options->zoom, INT64_MIN / 4, INT64_MIN / 4}.Limited();
+    const escape::View high = escape::View{options->zoom, INT64_MAX / 4, INT64_MAX / 4}.Limited();
+    *error = "--corner: " + Quoted(cornerText) +
+             " puts points of the view beyond -4 or 4: at --zoom " + Number(options->zoom) +
+             ", OX is from " + Number(low.ox) + " to " + Number(high.ox) + " and OY from " +
+             Number(low.oy) + " to " + Number(high.oy);
     return false;
   }
   if (save && options->rest) {

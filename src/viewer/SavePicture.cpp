@@ -1,4 +1,5 @@
 #include "viewer/SavePicture.h"
+#include <algorithm>
 
 #if defined(TESSAL2_HAVE_PNG)
 #include <png.h>
@@ -94,9 +95,9 @@ bool WriteRows(OutputFile& out, const escape::DenseCounts& counts, const CColor*
 }
 
 // The picture into a file already open, put in place once complete.
-bool Write(OutputFile& out, CComplex c, int scale, const CColor* palette, std::string* saved,
-           std::string* error) {
-  const escape::DenseCounts counts(scale, c);
+bool Write(OutputFile& out, CComplex c, const escape::View& view, int scale, const CColor* palette,
+           std::string* saved, std::string* error) {
+  const escape::DenseCounts counts(view, scale, c);
   std::vector<std::uint16_t> band(static_cast<std::size_t>(counts.Width()) * escape::kRows);
   std::vector<png_byte> row(static_cast<std::size_t>(counts.Width()) * 3);
   PngErrors errors;
@@ -109,36 +110,73 @@ bool Write(OutputFile& out, CComplex c, int scale, const CColor* palette, std::s
 
 }  // namespace
 
-bool SavePicture(const std::string& path, CComplex c, int scale, const CColor* palette,
-                 std::string* error) {
+bool SavePicture(const std::string& path, CComplex c, const escape::View& view, int scale,
+                 const CColor* palette, std::string* error) {
   OutputFile out;
   std::string saved;
-  return out.OpenReplacing(path, error) && Write(out, c, scale, palette, &saved, error);
+  return out.OpenReplacing(path, error) && Write(out, c, view, scale, palette, &saved, error);
 }
 
-bool SaveNewPicture(const std::string& folder, const std::string& name, CComplex c, int scale,
-                    const CColor* palette, std::string* saved, std::string* error) {
+bool SaveNewPicture(const std::string& folder, const std::string& name, CComplex c,
+                    const escape::View& view, int scale, const CColor* palette, std::string* saved,
+                    std::string* error) {
   OutputFile out;
-  return out.OpenNew(folder, name, error) && Write(out, c, scale, palette, saved, error);
+  return out.OpenNew(folder, name, error) && Write(out, c, view, scale, palette, saved, error);
 }
 
 #else  // a build without libpng
 
-bool SavePicture(const std::string& path, CComplex /*c*/, int /*scale*/, const CColor* /*palette*/,
-                 std::string* error) {
+bool SavePicture(const std::string& path, CComplex /*c*/, const escape::View& /*view*/,
+                 int /*scale*/, const CColor* /*palette*/, std::string* error) {
   *error = "cannot write " + path + ": this build of the program has no PNG writer (libpng)";
   return false;
 }
 
-bool SaveNewPicture(const std::string& folder, const std::string& name, CComplex c, int scale,
-                    const CColor* palette, std::string* /*saved*/, std::string* error) {
-  return SavePicture(folder + "/" + name, c, scale, palette, error);
+bool SaveNewPicture(const std::string& folder, const std::string& name, CComplex c,
+                    const escape::View& view, int scale, const CColor* palette,
+                    std::string* /*saved*/, std::string* error) {
+  return SavePicture(folder + "/" + name, c, view, scale, palette, error);
 }
 
 #endif
 
+namespace {
+
+// The picture's size where it is not the window's.
+std::string Size(int scale) {
+  return scale == 1 ? "" : "-" + std::to_string(640 * scale) + "x" + std::to_string(480 * scale);
+}
+
+// Whether c and the view are those that the window shows before any zoom.
+bool Plain(const escape::GridPoint& c, const escape::View& view) {
+  return c.level == 0 && view == escape::View::Whole();
+}
+
+}  // namespace
+
 std::string PictureName(int x, int y, int scale) {
-  std::string name = "tessal2-x" + std::to_string(x) + "-y" + std::to_string(y);
-  if (scale != 1) name += "-" + std::to_string(640 * scale) + "x" + std::to_string(480 * scale);
-  return name + ".png";
+  return "tessal2-x" + std::to_string(x) + "-y" + std::to_string(y) + Size(scale) + ".png";
+}
+
+std::string PictureName(const escape::GridPoint& c, const escape::View& view, int scale) {
+  // c in the view's grid, or in its own where that is finer.
+  const int level = std::max(c.level, view.level);
+  std::string name =
+      "tessal2-x" + std::to_string(c.XAt(level)) + "-y" + std::to_string(c.YAt(level));
+  if (Plain(c, view)) return name + Size(scale) + ".png";
+  if (level != view.level) name += "-cz" + std::to_string(level);
+  return name + "-z" + std::to_string(view.level) + "-vx" + std::to_string(view.ox) + "-vy" +
+         std::to_string(view.oy) + Size(scale) + ".png";
+}
+
+std::string SaveOptions(const escape::GridPoint& c, const escape::View& view, int scale) {
+  const int level = std::max(c.level, view.level);
+  std::string options = "--at " + std::to_string(c.XAt(level)) + "," + std::to_string(c.YAt(level));
+  if (!Plain(c, view)) {
+    options += " --zoom " + std::to_string(view.level) + " --corner " + std::to_string(view.ox) +
+               "," + std::to_string(view.oy);
+    if (level != view.level) options += " --c-zoom " + std::to_string(level);
+  }
+  if (scale != 1) options += " --scale " + std::to_string(scale);
+  return options;
 }

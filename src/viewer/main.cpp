@@ -3,8 +3,9 @@
 //
 // A pass computes one pixel of every 8 x 8 cell, so a coarse picture of the
 // new c is on screen after 1/64 of the work, and input is looked at after
-// every pass.  A pointer move restarts the passes for the new c; a finished
-// picture is computed again for the same c; closing the window ends it.
+// every pass.  A pointer move restarts the passes for the new c, and a zoom
+// or a drag for the new view; a finished picture is computed again for the
+// same c; closing the window ends it.
 
 // SDL.h supplies the process entry where the platform needs it (Windows),
 // calling main as SDL_main.
@@ -96,13 +97,18 @@ void SaveRequested() {
     // In a web page the keys are the page's, which saves with its own button.
 #else
   const std::string folder = PicturesFolder();
-  const std::string name = PictureName(input.mouseX, input.mouseY, scale);
+  const std::string name = PictureName(input.c, input.view, scale);
   std::string saved, error;
   if (!MakeFolder(folder, &error)) {
     error = "cannot write " + folder + "/" + name + ": " + error;
-  } else if (SaveNewPicture(folder, name, PlanePoint(input.mouseX, input.mouseY), scale, palette,
-                            &saved, &error)) {
-    std::fprintf(stderr, "Saved %s\n", saved.c_str());
+  } else if (SaveNewPicture(folder, name, input.c.Point(), input.view, scale, palette, &saved,
+                            &error)) {
+    // A zoomed view says how to make it again.
+    if (input.c.level == 0 && input.view == escape::View::Whole())
+      std::fprintf(stderr, "Saved %s\n", saved.c_str());
+    else
+      std::fprintf(stderr, "Saved %s (tessal2 --save FILE %s)\n", saved.c_str(),
+                   SaveOptions(input.c, input.view, scale).c_str());
     notifier::Saved(saved);
     return;
   }
@@ -156,8 +162,9 @@ int main(int argc, char* argv[]) {
         return 2;
       }
       BuildPalette();
-      if (!SavePicture(options.file, PlanePoint(options.x, options.y), options.scale, palette,
-                       &error)) {
+      const escape::GridPoint c = escape::GridPoint::Of(options.atLevel, options.x, options.y);
+      const escape::View view{options.zoom, options.cornerX, options.cornerY};
+      if (!SavePicture(options.file, c.Point(), view, options.scale, palette, &error)) {
         std::fprintf(stderr, "tessal2: %s\n", error.c_str());
         return 1;
       }
@@ -174,17 +181,17 @@ int main(int argc, char* argv[]) {
   BuildPalette();
 
   while (!input.Quit()) {
-    const std::int32_t savedX = input.mouseX;
-    const std::int32_t savedY = input.mouseY;
-    const CComplex c = PlanePoint(savedX, savedY);
+    const escape::GridPoint shownC = input.c;
+    const escape::View shownView = input.view;
+    const CComplex c = shownC.Point();
     int phase = 0;
     bool complete = false;
     for (int pass = 0;;) {
-      RenderPass(phase & 7, phase >> 3, c, palette);
+      RenderPass(phase & 7, phase >> 3, c, palette, shownView);
       screen.Present();
       input.Poll();
       SaveRequested();
-      if (input.mouseX != savedX || input.mouseY != savedY || input.Quit()) break;
+      if (input.c != shownC || input.view != shownView || input.Quit()) break;
       if (++pass == kPasses) {
         complete = true;
         break;
@@ -197,9 +204,10 @@ int main(int argc, char* argv[]) {
     SaveRequested();
     // With --rest, a complete picture is not computed again: the viewer
     // waits for events, showing the picture again after each (the window
-    // may have been uncovered or resized), until one moves c or quits.
-    while (options.rest && complete && !input.Quit() && input.mouseX == savedX &&
-           input.mouseY == savedY) {
+    // may have been uncovered or resized), until one moves c or the view,
+    // or quits.
+    while (options.rest && complete && !input.Quit() && input.c == shownC &&
+           input.view == shownView) {
       notifier::Flush();  // a save's notification, before the wait
       input.WaitForEvent();
       screen.Present();
