@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "ScreenFixture.h"
 #include "display/CSDL.h"
@@ -128,6 +131,104 @@ TEST_F(InputTest, KeysMoveThePixelAndAskForSaves) {
   EXPECT_EQ(input.mouseY, INT_MIN);
 }
 
+SDL_Event Wheel(float notches, bool flipped = false) {
+  SDL_Event e = fake::OfType(SDL_MOUSEWHEEL);
+  e.wheel.y = static_cast<Sint32>(notches);
+  e.wheel.preciseY = notches;
+  e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return e;
+}
+
+SDL_Event Drag(Sint32 x, Sint32 y, Uint32 buttons) {
+  SDL_Event e = fake::Motion(x, y);
+  e.motion.state = buttons;
+  return e;
+}
+
+void TakeAll(std::deque<SDL_Event> events) {
+  Queue() = std::move(events);
+  while (!Queue().empty()) input.Poll();
+}
+
+escape::View Zoomed(int notches, int x, int y) {
+  escape::View v;
+  for (int i = 0; i < notches; ++i) v = v.In(x, y);
+  return v;
+}
+
+// A notch zooms in (away from the person, or towards them where the
+// system flips the wheel) or out around the pointer; a trackpad's fractions
+// add up to whole notches; c stays as it was.
+TEST_F(InputTest, TheWheelZoomsAroundThePointerByWholeNotches) {
+  TakeAll({fake::Motion(100, 200), Wheel(1)});
+  EXPECT_EQ(input.view, Zoomed(1, 100, 200));
+  EXPECT_EQ(input.c, escape::GridPoint::Of(0, 100, 200)) << "a zoom moved c";
+  TakeAll({Wheel(-1, true), Wheel(0.25f), Wheel(0.25f), Wheel(0.25f)});
+  EXPECT_EQ(input.view, Zoomed(2, 100, 200)) << "a flipped notch, and three quarters";
+  TakeAll({Wheel(0.25f)});
+  EXPECT_EQ(input.view, Zoomed(3, 100, 200)) << "the fourth quarter";
+  TakeAll({Wheel(-0.5f), Wheel(-0.75f)});
+  EXPECT_EQ(input.view, Zoomed(2, 100, 200)) << "a notch and a quarter out";
+  // A flick: as deep as it goes, and back out to the whole view.
+  std::deque<SDL_Event> flick(300, Wheel(1));
+  TakeAll(flick);
+  EXPECT_EQ(input.view.level, escape::kMaxLevel);
+  TakeAll(std::deque<SDL_Event>(300, Wheel(-1)));
+  EXPECT_EQ(input.view.level, 0);
+  EXPECT_EQ(input.c, escape::GridPoint::Of(0, 100, 200));
+}
+
+// + (or =) and - zoom around the pointer, or the centre when it is beyond
+// the picture; Home shows the whole view; with Ctrl they do nothing.
+TEST_F(InputTest, ZoomKeysZoomAroundThePointerOrTheCentreAndHomeReturns) {
+  TakeAll({fake::Motion(10, 20), Key(SDLK_EQUALS, KMOD_LSHIFT), Key(SDLK_KP_PLUS)});
+  EXPECT_EQ(input.view, Zoomed(2, 10, 20));
+  TakeAll({Key(SDLK_MINUS)});
+  EXPECT_EQ(input.view, Zoomed(1, 10, 20));
+  TakeAll({Key(SDLK_PLUS, KMOD_LCTRL), Key(SDLK_MINUS, KMOD_LALT), Key(SDLK_HOME, KMOD_LGUI)});
+  EXPECT_EQ(input.view, Zoomed(1, 10, 20)) << "with Ctrl, Alt or Super";
+  TakeAll({Key(SDLK_HOME)});
+  EXPECT_EQ(input.view, escape::View::Whole());
+  TakeAll({fake::Motion(-5, 700), Key(SDLK_PLUS)});
+  EXPECT_EQ(input.view, Zoomed(1, 320, 240)) << "the pointer beyond the picture";
+  EXPECT_EQ(input.c, escape::GridPoint::Of(0, -5, 700));
+  // Zoomed in, the pointer picks c in the finer grid.
+  TakeAll({fake::Motion(321, 241)});
+  EXPECT_EQ(input.c, escape::GridPoint::Of(1, 320 + 321, 240 + 241));
+}
+
+// Space holds c: motions no longer change it, the arrows move it by a pixel
+// of the view; Space again lets the next motion pick it.
+TEST_F(InputTest, SpaceHoldsCWhileThePointerMovesAndTheArrowsStillMoveIt) {
+  TakeAll({fake::Motion(100, 200), Key(SDLK_SPACE), Key(SDLK_SPACE, KMOD_NONE, 1)});
+  EXPECT_TRUE(input.held) << "a repeat of a held Space lets go";
+  TakeAll({fake::Motion(300, 300), Wheel(2)});
+  EXPECT_EQ(input.c, escape::GridPoint::Of(0, 100, 200));
+  TakeAll({Key(SDLK_RIGHT), Key(SDLK_UP, KMOD_LSHIFT)});
+  EXPECT_EQ(input.c, escape::GridPoint::Of(2, 400 + 1, 800 - 8)) << "pixels of level 2";
+  EXPECT_EQ(input.mouseX, 300) << "the pointer stays where it is";
+  TakeAll({Key(SDLK_SPACE)});
+  EXPECT_FALSE(input.held);
+  EXPECT_EQ(input.c, escape::GridPoint::Of(2, 401, 792)) << "until the next motion";
+  TakeAll({fake::Motion(1, 2)});
+  EXPECT_EQ(input.c, input.view.At(1, 2));
+}
+
+// With the right or middle button down a motion moves the view, pixel for
+// pixel, and c stays; the left button picks c as before.
+TEST_F(InputTest, ARightOrMiddleDragMovesTheViewAndKeepsC) {
+  TakeAll({fake::Motion(100, 200), Key(SDLK_PLUS), Drag(110, 190, SDL_BUTTON_RMASK),
+           Drag(130, 170, SDL_BUTTON_RMASK)});
+  const escape::View zoomed = Zoomed(1, 100, 200);
+  EXPECT_EQ(input.view, zoomed.Moved(-30, 30));
+  EXPECT_EQ(input.c, escape::GridPoint::Of(0, 100, 200));
+  TakeAll({Drag(120, 170, SDL_BUTTON_MMASK | SDL_BUTTON_LMASK)});
+  EXPECT_EQ(input.view, zoomed.Moved(-20, 30));
+  TakeAll({Drag(50, 60, SDL_BUTTON_LMASK)});
+  EXPECT_EQ(input.view, zoomed.Moved(-20, 30));
+  EXPECT_EQ(input.c, input.view.At(50, 60));
+}
+
 // What only the window system's guard reads never reaches the queue.
 TEST_F(InputTest, WindowSystemEventsAreNotQueued) {
   SDL_Event e = fake::OfType(SDL_SYSWMEVENT);
@@ -243,6 +344,43 @@ TEST_F(EventFilterTest, AStormOfRefusedArrowsIsTheirSum) {
   input.mouseX = INT_MIN + 5;
   while (input.Waiting() > 0) input.Poll();
   EXPECT_EQ(input.mouseX, INT_MIN);
+}
+
+// A flick while the queue is full: every notch is kept, in order with the
+// motions and keys around it, and the view is the one that taking each
+// event would give.
+TEST_F(EventFilterTest, RefusedWheelsZoomKeysAndDragsEndOnTheViewOfEveryEvent) {
+  std::vector<SDL_Event> events = {fake::Motion(100, 200)};
+  for (int i = 0; i < 300; ++i) events.push_back(Wheel(i % 3 == 0 ? 0.5f : 1));
+  events.push_back(Key(SDLK_MINUS));
+  events.push_back(fake::Motion(600, 400));
+  events.push_back(Drag(610, 390, SDL_BUTTON_RMASK));
+  events.push_back(Drag(650, 300, SDL_BUTTON_RMASK));
+  events.push_back(Key(SDLK_SPACE));
+  events.push_back(fake::Motion(5, 5));
+  events.push_back(Key(SDLK_LEFT));
+  events.push_back(Key(SDLK_s));
+  for (int i = 0; i < 40; ++i) events.push_back(Wheel(-1));
+  events.push_back(Key(SDLK_HOME));
+  events.push_back(Key(SDLK_PLUS));
+  // One event at a time, as an empty queue takes them.
+  for (const SDL_Event& e : events) {
+    fake::Push(e);
+    input.Poll();
+  }
+  const escape::View view = input.view;
+  const escape::GridPoint c = input.c;
+  const int save = input.TakeSaveRequest();
+  // The same behind a full queue.
+  SetUp();
+  PushMotions(0, CInput::kQueueRoom);
+  for (const SDL_Event& e : events) fake::Push(e);
+  while (input.Waiting() > 0) input.Poll();
+  EXPECT_EQ(input.view, view);
+  EXPECT_EQ(input.c, c);
+  EXPECT_EQ(input.TakeSaveRequest(), save);
+  EXPECT_EQ(save, 1);
+  EXPECT_EQ(view, Zoomed(1, 5, 5));
 }
 
 TEST_F(EventFilterTest, AnEmptyQueueWithNothingRefusedChangesNothing) {

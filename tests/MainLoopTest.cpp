@@ -286,6 +286,41 @@ TEST_F(MainLoopTest, EventsEndOrKeepTheCycleAsScripted) {
   }
 }
 
+// A wheel notch restarts the passes at pass 0 for the new view, c kept;
+// 64 passes later the frames have shown the view's exact picture.
+TEST_F(MainLoopTest, AZoomRestartsThePassesForTheViewAndCompletesItsExactPicture) {
+  SDL_Event wheel = fake::OfType(SDL_MOUSEWHEEL);
+  wheel.wheel.y = 3;
+  wheel.wheel.preciseY = 3;
+  script[2] = {fake::Motion(100, 200)};
+  script[5] = {wheel};
+  script[80] = {fake::Quit()};
+  EXPECT_EQ(Run(), 0);
+  escape::View view;
+  for (int i = 0; i < 3; ++i) view = view.In(100, 200);
+  const reference::Frame frame{view.level, view.ox, view.oy};
+  const reference::Point c = reference::Plane(100, 200);
+  static const auto colours = reference::Palette();
+  const auto bayer = reference::Bayer8();
+  // Frames 0-1: c of (0, 0); 2-3: c of (100, 200) in the whole view (the
+  // wheel is taken by the poll after frame 3); from 4 on the zoomed view's
+  // 64 passes.
+  ASSERT_GE(frames.size(), 4u + 64u);
+  for (int pass = 0; pass < 64; ++pass) {
+    const Frame& f = frames[4 + pass];
+    int phase = 0;
+    while (bayer[phase / 8][phase % 8] != pass) ++phase;
+    ASSERT_EQ(f.phase, phase) << "pass " << pass;
+    int wrong = 0, i = 0;
+    for (int y = phase / 8; y < 480; y += 8)
+      for (int x = phase % 8; x < 640; x += 8) {
+        const int steps = reference::EscapeSteps(reference::FramePlane(frame, x, y), c);
+        wrong += f.values[i++] != (steps == 256 ? kBlack : colours[steps]);
+      }
+    EXPECT_EQ(wrong, 0) << "pass " << pass << ": pixels not those of the view";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -180,8 +180,14 @@ void CInput::FoldKey(const KeyAction& action) {
   if (foldedCount > 0) {
     const KeyAction& a = folded[foldedCount - 1].action;
     const Group lastKind = a.GroupOf();
+    // Zooms add up only in one direction: in at the deepest level (out at
+    // the whole view) does nothing, so in and out do not cancel.
+    const float turn = a.wheel + static_cast<float>(a.zoom);
+    const float more = action.wheel + static_cast<float>(action.zoom);
+    const bool opposite = !action.home && ((turn > 0 && more < 0) || (turn < 0 && more > 0));
     merge = foldedCount == kFoldedRoom ||
-            (a.save == 0 && (lastKind == Group::kNone || kind == Group::kNone || lastKind == kind));
+            (a.save == 0 && (lastKind == Group::kNone || kind == Group::kNone ||
+                             (lastKind == kind && !opposite)));
   }
   if (!merge) folded[foldedCount++] = Folded();
   KeyAction& last = folded[foldedCount - 1].action;
