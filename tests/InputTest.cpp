@@ -195,6 +195,10 @@ TEST_F(InputTest, ZoomKeysZoomAroundThePointerOrTheCentreAndHomeReturns) {
   // Zoomed in, the pointer picks c in the finer grid.
   TakeAll({fake::Motion(321, 241)});
   EXPECT_EQ(input.c, escape::GridPoint::Of(1, 320 + 321, 240 + 241));
+  // And the arrows move the pointer's pixel again, a pixel of the view.
+  TakeAll({Key(SDLK_RIGHT)});
+  EXPECT_EQ(input.c, escape::GridPoint::Of(1, 320 + 322, 240 + 241));
+  EXPECT_EQ(input.mouseX, 322);
 }
 
 // Space holds c: motions no longer change it, the arrows move it by a pixel

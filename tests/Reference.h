@@ -116,6 +116,23 @@ inline std::vector<int> FrameCounts(const Frame& f, Point c) {
   return counts;
 }
 
+// The frame's picture of c sampled k times finer (k a power of two), 640 k x
+// 480 k, as 0xRRGGBB row by row: at k = 1 what the window shows of it.
+inline std::vector<std::uint32_t> FramePicture(const Frame& f, Point c, int k = 1) {
+  static const std::array<std::uint32_t, 256> palette = Palette();
+  int shift = 0;
+  while ((1 << shift) < k) ++shift;
+  const Frame fine{f.level + shift, f.ox * k, f.oy * k};
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(640 * k) * 480 * k);
+  for (int y = 0; y < 480 * k; ++y)
+    for (int x = 0; x < 640 * k; ++x) {
+      const int steps = EscapeSteps(FramePlane(fine, x, y), c);
+      picture[static_cast<std::size_t>(y) * 640 * k + x] =
+          (steps == 256 ? 0 : palette[steps]) & 0xFFFFFF;
+    }
+  return picture;
+}
+
 // The 8 x 8 Bayer index matrix by its recursive rule: M(2n) is 4 M(n) at the
 // top left, 4 M(n) + 2 top right, 4 M(n) + 3 bottom left, 4 M(n) + 1 bottom
 // right, starting from M(1) = (0).  Indexed [row][column].

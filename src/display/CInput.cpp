@@ -186,8 +186,8 @@ void CInput::FoldKey(const KeyAction& action) {
     const float more = action.wheel + static_cast<float>(action.zoom);
     const bool opposite = !action.home && ((turn > 0 && more < 0) || (turn < 0 && more > 0));
     merge = foldedCount == kFoldedRoom ||
-            (a.save == 0 && (lastKind == Group::kNone || kind == Group::kNone ||
-                             (lastKind == kind && !opposite)));
+            (a.save == 0 &&
+             (lastKind == Group::kNone || kind == Group::kNone || (lastKind == kind && !opposite)));
   }
   if (!merge) folded[foldedCount++] = Folded();
   KeyAction& last = folded[foldedCount - 1].action;
@@ -217,11 +217,16 @@ void CInput::MoveTo(std::int32_t windowX, std::int32_t windowY, bool drag) {
   const std::int32_t x = PictureCoordinate(windowX, viewX);
   const std::int32_t y = PictureCoordinate(windowY, viewY);
   // The point under the pointer stays under it; c stays as it was.
-  if (drag)
+  if (drag) {
     view = view.Moved(static_cast<std::int64_t>(mouseX) - x, static_cast<std::int64_t>(mouseY) - y);
+    follows = false;
+  }
   mouseX = x;
   mouseY = y;
-  if (!held && !drag) c = view.At(mouseX, mouseY);
+  if (!held && !drag) {
+    c = view.At(mouseX, mouseY);
+    follows = true;
+  }
 }
 
 void CInput::SetView(const ViewAxis& x, const ViewAxis& y) {

@@ -114,6 +114,40 @@ TEST(CommandLine, SaveWritesTheExactPictureWithoutADisplayAndPrintsNothing) {
   }
 }
 
+// Deep views, at the window's size and twice it, against the loop.
+TEST(CommandLine, SaveWritesTheExactPictureOfADeepView) {
+  const Scratch scratch;
+  const struct {
+    std::vector<std::string> args;
+    reference::Frame frame;
+    reference::Point c;
+    int k;
+  } cases[] = {
+      {{"--zoom", "40", "--corner", "375858119359114,343930785569714", "--c-zoom", "0", "--at",
+        "160,240"},
+       {40, 375858119359114, 343930785569714},
+       reference::Plane(160, 240),
+       1},
+      {{"--zoom", "12", "--at", "1228800,1466368", "--scale", "2"},
+       {12, 320 * 4095, 240 * 4095},
+       reference::Plane(300, 358),
+       2},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = scratch.path / "deep.png";
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--save", file.string()});
+    ProgramRun run(args, scratch.path / "stdout");
+    const auto status = run.process->Wait(seconds(120));
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << run.process->Stdout();
+    std::vector<std::uint32_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPng(file.string(), shown, width, height));
+    EXPECT_EQ(width, 640 * c.k);
+    EXPECT_TRUE(shown == reference::FramePicture(c.frame, c.c, c.k)) << "level " << c.frame.level;
+  }
+}
+
 TEST(CommandLine, BadInputGetsOneLineStatus2AndNoFile) {
   const Scratch scratch;
   const std::string file = (scratch.path / "picture.png").string();
@@ -315,6 +349,17 @@ class KeysTest : public ::testing::Test {
     return false;
   }
 
+  // Waits until the window shows c's picture in a view.
+  bool ShowsView(const reference::Frame& view, int px, int py, seconds timeout = seconds(60)) {
+    const std::vector<std::uint32_t> want = reference::FramePicture(view, reference::Plane(px, py));
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+      if (x.Capture(window, 640, 480) == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+
   // Waits until the pictures folder holds these files (by name).
   bool Holds(std::vector<std::string> names, seconds timeout = seconds(120)) {
     std::sort(names.begin(), names.end());
@@ -397,6 +442,66 @@ TEST_F(KeysTest, ArrowsMoveCAndSSavesTheShownPictureIntoThePicturesFolder) {
   EXPECT_EQ(CheckPicture(pictures / "tessal2-x300-y351.png", 300, 351, 1), "");
   EXPECT_EQ(CheckPicture(pictures / "tessal2-x300-y351-2.png", 300, 351, 1), "");
   EXPECT_EQ(CheckPicture(pictures / "tessal2-x300-y351-2560x1920.png", 300, 351, 4), "");
+}
+
+// n times twice as fine around frame pixel (px, py), whose point stays.
+reference::Frame In(reference::Frame f, int n, int px, int py) {
+  for (int i = 0; i < n; ++i) f = {f.level + 1, 2 * f.ox + px, 2 * f.oy + py};
+  return f;
+}
+
+// The wheel, a flick of 300 notches (the last 260 beyond the deepest
+// level), + - Home, Space then a move, a right-button drag: each ends on the
+// exact picture of its view; S saves the view shown, and says how to make
+// it again.
+TEST_F(KeysTest, TheWheelTheZoomKeysSpaceAndADragShowTheirViewsExactly) {
+  ASSERT_TRUE(StartOn(300, 359));
+  x.Wheel(1);
+  ASSERT_TRUE(ShowsView(In({0, 0, 0}, 1, 300, 359), 300, 359)) << "a notch in";
+  x.Wheel(-1);
+  ASSERT_TRUE(Shows(300, 359)) << "a notch out";
+  x.Wheel(300);
+  ASSERT_TRUE(ShowsView(In({0, 0, 0}, 40, 300, 359), 300, 359)) << "a flick of 300 notches";
+  x.PressKey(XK_Home);
+  ASSERT_TRUE(Shows(300, 359)) << "Home";
+  x.PressKey(XK_equal);
+  x.PressKey(XK_plus, true);
+  ASSERT_TRUE(ShowsView(In({0, 0, 0}, 2, 300, 359), 300, 359)) << "= and +";
+  x.PressKey(XK_minus);
+  ASSERT_TRUE(ShowsView({1, 300, 359}, 300, 359)) << "-";
+  // Space holds c while the pointer moves; a right-button drag moves the
+  // view with the pointer: right and down by (50, 20) here.
+  x.PressKey(XK_space);
+  x.MovePointer(window, 100, 100);
+  x.Button(true, 3);
+  x.MovePointer(window, 150, 120);
+  x.Button(false, 3);
+  const reference::Frame dragged{1, 250, 339};
+  ASSERT_TRUE(ShowsView(dragged, 300, 359)) << "Space, a move and a drag";
+  x.PressKey(XK_s);
+  // c in the view's grid: (600, 718) at level 1.
+  const std::string name = "tessal2-x600-y718-z1-vx250-vy339.png";
+  ASSERT_TRUE(Holds({name}));
+  // Space again: the next move picks c in the view's grid, pixel
+  // (250 + 201, 339 + 100) of level 1: (225.5, 219.5) of the window's.
+  x.PressKey(XK_space);
+  x.MovePointer(window, 201, 100);
+  const std::vector<std::uint32_t> want =
+      reference::FramePicture(dragged, reference::Plane(225.5, 219.5));
+  bool shown = false;
+  for (int i = 0; i < 3000 && !shown; ++i) {
+    shown = x.Capture(window, 640, 480) == want;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(shown) << "c from the pointer in the finer grid";
+  const std::string err = Close();
+  EXPECT_EQ(err, "Saved " + (pictures / name).string() +
+                     " (tessal2 --save FILE --at 600,718 --zoom 1 --corner 250,339)\n");
+  std::vector<std::uint32_t> saved;
+  int width = 0, height = 0;
+  ASSERT_TRUE(ReadPng((pictures / name).string(), saved, width, height));
+  EXPECT_TRUE(saved == reference::FramePicture(dragged, reference::Plane(300, 359)))
+      << "the saved picture is not the view's";
 }
 
 // Held keys: S saves once however long it is held, an arrow goes on moving

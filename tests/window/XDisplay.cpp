@@ -173,9 +173,18 @@ void XDisplay::MovePointer(Window window, const std::vector<std::pair<int, int>>
   XFlush(display_);
 }
 
-void XDisplay::Button(bool down) {
-  XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+void XDisplay::Button(bool down, unsigned button) {
+  XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);
   XFlush(display_);
+}
+
+void XDisplay::Wheel(int n) {
+  const unsigned button = n > 0 ? 4 : 5;
+  for (int i = 0; i < (n > 0 ? n : -n); ++i) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  }
+  XSync(display_, False);
 }
 
 void XDisplay::TapKeys(int n) {

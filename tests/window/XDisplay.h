@@ -50,8 +50,11 @@ class XDisplay {
   void MovePointer(Window window, int x, int y);
   // The same for many positions, sent at once.
   void MovePointer(Window window, const std::vector<std::pair<int, int>>& path);
-  // Presses or releases mouse button 1 (XTEST).
-  void Button(bool down);
+  // Presses or releases a mouse button, 1 by default (XTEST).
+  void Button(bool down, unsigned button = 1);
+  // Turns the wheel by n notches away from the person (n < 0: towards),
+  // all sent at once: buttons 4 and 5 pressed and released (XTEST).
+  void Wheel(int n);
   // Presses and releases a letter key n times (XTEST), to the focused window.
   void TapKeys(int n);
   // Presses and releases the key of a keysym (XK_Right, XK_s), with Shift
