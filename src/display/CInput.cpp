@@ -36,6 +36,7 @@ void CInput::Poll() {
       const Folded step = folded[0];
       for (int i = 1; i < foldedCount; ++i) folded[i - 1] = folded[i];
       if (--foldedCount == 0) foldedKeys = false;
+      if (step.show) TakeShow();
       if (step.move) MoveTo(step.x, step.y, step.drag);
       Take(step.action);
     }
@@ -50,6 +51,8 @@ void CInput::Poll() {
     Take(ActionOf(event.key));
   } else if (event.type == SDL_MOUSEWHEEL) {
     Take(ActionOf(event.wheel));
+  } else if (event.type == SDL_USEREVENT && event.user.code == kShowCode) {
+    TakeShow();
   }
   // Every other event has been taken from the queue and is dropped.
 }
@@ -173,6 +176,21 @@ void CInput::FoldMotion(std::int32_t windowX, std::int32_t windowY, bool drag) {
   folded[foldedCount++] = step;
 }
 
+void CInput::FoldShow() {
+  foldedKeys = true;  // nothing overtakes it
+  // What the page shows replaces the steps before it that only showed.
+  if (foldedCount > 0) {
+    Folded& last = folded[foldedCount - 1];
+    if ((last.show && !last.move && !last.action.Acts()) || foldedCount == kFoldedRoom) {
+      last.show = true;
+      return;
+    }
+  }
+  Folded step;
+  step.show = true;
+  folded[foldedCount++] = step;
+}
+
 void CInput::FoldKey(const KeyAction& action) {
   foldedKeys = true;
   const Group kind = action.GroupOf();
@@ -244,6 +262,21 @@ void CInput::WaitForEvent() {
   }
 }
 
+void CInput::TakeShow() {
+  c = pageC;
+  view = pageView;
+  follows = false;
+}
+
+void CInput::PushShow(const escape::GridPoint& shownC, const escape::View& shownView) {
+  pageC = shownC;
+  pageView = shownView.Limited();
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  event.user.code = kShowCode;
+  sdl.PushEvent(&event);  // a refused one is kept by Admit
+}
+
 void CInput::PushMotion(std::int32_t x, std::int32_t y) {
   SDL_Event event{};
   event.type = SDL_MOUSEMOTION;
@@ -268,6 +301,12 @@ int CInput::Admit(void* userdata, SDL_Event* event) {
     // the last position taken, and a refused position is folded only
     // where no drag's is).
     self.foldedCount = 0;
+  } else if (event->type == SDL_USEREVENT && event->user.code == kShowCode) {
+    // As a position: behind what is folded, and folded when full.
+    if (full || self.foldedCount > 0) {
+      self.FoldShow();
+      return 0;
+    }
   } else if (event->type == SDL_KEYDOWN || event->type == SDL_MOUSEWHEEL) {
     const KeyAction action =
         event->type == SDL_KEYDOWN ? ActionOf(event->key) : ActionOf(event->wheel);

@@ -23,6 +23,10 @@ class CInput {
   // system's: the web page reports the pointer and fingers this way, as the
   // canvas pixel under them, which it computes exactly at any scale.
   void PushMotion(std::int32_t x, std::int32_t y);
+  // Queues c and the view that the web page shows (it reads its own pointer,
+  // fingers, keys and address): taken in turn with the other events, the
+  // newest when several wait.
+  void PushShow(const escape::GridPoint& c, const escape::View& view);
 
   // SDL's event filter, with the CInput as its user data.  The loop takes
   // one event per pass, so whatever waits in the queue delays a close or a
@@ -101,7 +105,13 @@ class CInput {
   // already.
   void FoldMotion(std::int32_t windowX, std::int32_t windowY, bool drag);
   void FoldKey(const KeyAction& action);
-  float wheelTurn = 0;  // of a notch, not yet a whole one
+  void FoldShow();
+  void TakeShow();
+  static constexpr Sint32 kShowCode = 0x7e55;  // the page's user events
+  float wheelTurn = 0;                         // of a notch, not yet a whole one
+  // What the page asked to show last.
+  escape::GridPoint pageC;
+  escape::View pageView;
   // c is the point of (mouseX, mouseY): the arrows move that pixel, as they
   // always did.  Once c is held, or the view has changed under the pointer,
   // they move c by a pixel of the view, until the pointer picks c again.
@@ -115,6 +125,7 @@ class CInput {
   // if it has one (dragging or not), then takes its keys' action.
   struct Folded {
     bool move = false, drag = false;
+    bool show = false;  // the page's newest c and view, before the rest
     std::int32_t x = 0, y = 0;
     KeyAction action;
   };

@@ -22,13 +22,21 @@ std::vector<std::uint8_t> band;
 
 }  // namespace
 
-// Starts the picture of window pixel (x, y) at a scale of 1 to 8; its
-// height in rows, or 0 for a scale out of range.
-extern "C" EMSCRIPTEN_KEEPALIVE int tessal2_dense_begin(int x, int y, int scale) {
-  if (scale < 1 || scale > escape::kMaxDenseScale) return 0;
+// Starts the picture of c, pixel (cx, cy) of the plane sampled 2^cl times
+// finer, in the view at level z from (vx, vy), at a scale of 1 to 8; its
+// height in rows, or 0 for a scale or a level out of range.
+extern "C" EMSCRIPTEN_KEEPALIVE int tessal2_dense_begin(int cl, double cx, double cy, int z,
+                                                        double vx, double vy, int scale) {
+  if (scale < 1 || scale > escape::kMaxDenseScale || cl < 0 || cl > escape::kMaxLevel || z < 0 ||
+      z > escape::kMaxLevel)
+    return 0;
   static const bool built = (BuildPalette(), true);
   (void)built;
-  dense = std::make_unique<escape::DenseCounts>(scale, PlanePoint(x, y));
+  const escape::GridPoint c =
+      escape::GridPoint::Of(cl, static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy));
+  const escape::View view =
+      escape::View{z, static_cast<std::int64_t>(vx), static_cast<std::int64_t>(vy)}.Limited();
+  dense = std::make_unique<escape::DenseCounts>(view, scale, c.Point());
   counts.resize(static_cast<std::size_t>(dense->Width()) * escape::kRows);
   band.resize(counts.size() * 4);
   return dense->Height();

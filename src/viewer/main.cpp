@@ -11,6 +11,7 @@
 // calling main as SDL_main.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,59 @@
 // canvas pixel under them: SDL's own conversion of a scaled canvas's
 // coordinates, and of a touch, can land a pixel off.
 extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_pointer(int x, int y) { input.PushMotion(x, y); }
+// c and the view that the page shows: c pixel (cx, cy) of the plane
+// sampled 2^cl times finer, the view at level z from (vx, vy).  Integers up
+// to 2^53 are exact as JavaScript's numbers; the view is kept within the
+// plane.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_show(int cl, double cx, double cy, int z, double vx,
+                                                  double vy) {
+  input.PushShow(
+      escape::GridPoint::Of(cl, static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy)),
+      {z, static_cast<std::int64_t>(vx), static_cast<std::int64_t>(vy)});
+}
+namespace {
+double answer[3];
+}  // namespace
+// The page's zooms, moves and grid points, by the program's own arithmetic:
+// of the view at level z from (vx, vy) and its frame pixel (px, py), kind
+// 1 zooms in, -1 out, 2 moves by (px, py), 0 keeps it within the plane;
+// three numbers: the new view's level, vx and vy.
+extern "C" EMSCRIPTEN_KEEPALIVE const double* tessal2_view_step(int kind, int z, double vx,
+                                                                double vy, double px, double py) {
+  const escape::View view =
+      escape::View{std::max(0, std::min(escape::kMaxLevel, z)), static_cast<std::int64_t>(vx),
+                   static_cast<std::int64_t>(vy)}
+          .Limited();
+  const int x = static_cast<int>(std::max(-1e9, std::min(1e9, px)));
+  const int y = static_cast<int>(std::max(-1e9, std::min(1e9, py)));
+  const escape::View next =
+      kind == 1    ? view.In(x, y)
+      : kind == -1 ? view.Out(x, y)
+      : kind == 2  ? view.Moved(static_cast<std::int64_t>(px), static_cast<std::int64_t>(py))
+                   : view;
+  answer[0] = next.level;
+  answer[1] = static_cast<double>(next.ox);
+  answer[2] = static_cast<double>(next.oy);
+  return answer;
+}
+// The grid point of the view's frame pixel (px, py): its level, x and y.
+extern "C" EMSCRIPTEN_KEEPALIVE const double* tessal2_grid_point(int z, double vx, double vy,
+                                                                 int px, int py) {
+  const escape::GridPoint p =
+      escape::View{z, static_cast<std::int64_t>(vx), static_cast<std::int64_t>(vy)}.At(px, py);
+  answer[0] = p.level;
+  answer[1] = static_cast<double>(p.x);
+  answer[2] = static_cast<double>(p.y);
+  return answer;
+}
+// The c of grid point (x, y) at level l: re and im.
+extern "C" EMSCRIPTEN_KEEPALIVE const double* tessal2_point(int l, double x, double y) {
+  const CComplex c =
+      escape::GridPoint::Of(l, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)).Point();
+  answer[0] = c.re;
+  answer[1] = c.im;
+  return answer;
+}
 // The page's WebGL context came back after a loss, without the renderer's
 // objects: the next present makes them again.
 extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_context_restored() { screen.RendererLost(); }
