@@ -1,7 +1,8 @@
 // The worker that computes a picture larger than the window for the page's
 // Save (web/page/70-save.js), with the dense module named in its address
 // (?module=tessal2-dense-simd or tessal2-dense).  One message asks for one
-// picture, { x, y, scale }; the worker answers with its bands of rows, red,
+// picture, { point: [x, y, level], view: { z, vx, vy }, scale } (c and the
+// view as the page keeps them, web/page/view.js); the worker answers with its bands of rows, red,
 // green, blue and alpha bytes, { top, rows, width, height, band }, then
 // { done: true }; or with { failed: why } if its module does not load.  The
 // page ends it to cancel.
@@ -32,9 +33,10 @@ try {
 
 self.onmessage = function (event) {
   if (failed) return void self.postMessage({ failed });
-  const { x, y, scale } = event.data;
+  const { point, view, scale } = event.data;
   ready.then(function () {
-    const height = self.Module._tessal2_dense_begin(x, y, scale);
+    const height = self.Module._tessal2_dense_begin(point[2], point[0], point[1], view.z, view.vx,
+      view.vy, scale);
     const width = height * 4 / 3;
     const bandRows = self.Module._tessal2_dense_band_rows();
     for (let top = 0; top < height; top += bandRows) {

@@ -37,16 +37,15 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
-// In a web page, the page reports the pointer and fingers itself, as the
-// canvas pixel under them: SDL's own conversion of a scaled canvas's
-// coordinates, and of a touch, can land a pixel off.
-extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_pointer(int x, int y) { input.PushMotion(x, y); }
-// c and the view that the page shows: c pixel (cx, cy) of the plane
+// The page reports the pointer, fingers, keys and links itself, as c and the
+// view they show: c pixel (cx, cy) of the plane
 // sampled 2^cl times finer, the view at level z from (vx, vy).  Integers up
 // to 2^53 are exact as JavaScript's numbers; the view is kept within the
 // plane.
 extern "C" EMSCRIPTEN_KEEPALIVE void tessal2_show(int cl, double cx, double cy, int z, double vx,
                                                   double vy) {
+  cl = std::max(0, std::min(escape::kMaxLevel, cl));
+  z = std::max(0, std::min(escape::kMaxLevel, z));
   input.PushShow(
       escape::GridPoint::Of(cl, static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy)),
       {z, static_cast<std::int64_t>(vx), static_cast<std::int64_t>(vy)});

@@ -2,7 +2,7 @@
 import { drawMapOnceShown } from "./map.js";
 import { Mismatch, fail, loading, mismatched, notLoaded, notStarted, progress, saidAlready }
   from "./messages.js";
-import { place } from "./place.js";
+import { settleView, showAgain } from "./place.js";
 import { offerSave } from "./save.js";
 import { viewer } from "./viewer.js";
 import { yields } from "./yields.js";
@@ -87,8 +87,8 @@ const Module = {
     drawMapOnceShown();
     offerSave();
     document.querySelector('link[rel="icon"]').href = "tessal2.png";
-    const [x, y] = place.shown();
-    viewer.pointer(x, y);
+    settleView();
+    showAgain();
   }],
 };
 // The tests read the program's memory through it.

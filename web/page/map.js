@@ -12,8 +12,10 @@ const mapCanvas = document.getElementById("map");
 const mapMarker = document.getElementById("map-marker");
 const { width, height } = mapCanvas;
 
-function placeMarker([x, y]) {
-  const u = Math.floor(x / 2), v = Math.floor(y / 2);
+// The map pixel of a point of c.
+const mapPixel = ([x, y, level]) => [Math.floor(x / 2 ** level / 2), Math.floor(y / 2 ** level / 2)];
+function placeMarker(point) {
+  const [u, v] = mapPixel(point);
   mapMarker.hidden = !(u >= 0 && u < width && v >= 0 && v < height);
   mapMarker.style.left = `${((u + 0.5) * 100) / width}%`;
   mapMarker.style.top = `${((v + 0.5) * 100) / height}%`;
@@ -56,27 +58,27 @@ export function drawMapOnceShown() { yields.whenComplete(drawRows); }
 
 // A press, a pen or a finger shows the c under it, a drag goes on beyond
 // the map as on the picture, and the release chooses.
-function pixelOf(event) {
+function pointOf(event) {
   const box = mapCanvas.getBoundingClientRect();
   return [2 * Math.floor((event.clientX - box.left) * width / box.width),
-    2 * Math.floor((event.clientY - box.top) * height / box.height)];
+    2 * Math.floor((event.clientY - box.top) * height / box.height), 0];
 }
 mapCanvas.addEventListener("pointerdown", function (event) {
   if (!event.isPrimary || event.button > 0) return;
   // A finger beside the map, given to it by the browser, scrolls.
   if (event.pointerType === "touch" && !on(mapCanvas, event.clientX, event.clientY)) return;
   mapCanvas.setPointerCapture(event.pointerId);
-  show(...pixelOf(event));
+  show(pointOf(event));
 });
 mapCanvas.addEventListener("pointermove", function (event) {
-  if (event.isPrimary && mapCanvas.hasPointerCapture(event.pointerId)) show(...pixelOf(event));
+  if (event.isPrimary && mapCanvas.hasPointerCapture(event.pointerId)) show(pointOf(event));
 });
 mapCanvas.addEventListener("pointerup", function (event) {
   if (!event.isPrimary || !mapCanvas.hasPointerCapture(event.pointerId)) return;
   // A finger chooses only where it lifts on the map (the browser may have
   // given it a touch that came down beside it).
   if (event.pointerType === "touch" && !on(mapCanvas, event.clientX, event.clientY)) showChosen();
-  else choose(...pixelOf(event));
+  else choose(pointOf(event));
 });
 mapCanvas.addEventListener("pointercancel", showChosen);
 const keepStill = stillFor(mapCanvas);
@@ -85,9 +87,8 @@ for (const type of ["touchstart", "touchmove"]) mapCanvas.addEventListener(type,
 // Keys on the focused map: the arrows move c by one map pixel (two canvas
 // pixels), with Shift by 8.
 mapCanvas.addEventListener("keydown", function (event) {
-  const [x, y] = place.shown();
-  const to = arrowStep(event, [Math.floor(x / 2), Math.floor(y / 2)], width, height);
+  const to = arrowStep(event, mapPixel(place.shown()), width, height);
   if (!to) return;
   event.preventDefault();
-  choose(2 * to[0], 2 * to[1], "map keys");
+  choose([2 * to[0], 2 * to[1], 0], "map keys");
 });

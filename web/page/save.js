@@ -1,5 +1,6 @@
 // Save picture, at the window's size or larger, of the chosen c.
 import { place } from "./place.js";
+import { at, samePoint, sameView, wholeView } from "./view.js";
 import { viewer } from "./viewer.js";
 import { yields } from "./yields.js";
 
@@ -16,8 +17,15 @@ function download(blob, name) {
   link.click();
   window.setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
 }
-function pictureName([x, y], scale) {
-  return `tessal2-x${x}-y${y}${scale === 1 ? "" : `-${640 * scale}x${480 * scale}`}.png`;
+function pictureName(point, view, scale) {
+  // As the desktop names it: c in the view's grid (in its own where it is
+  // finer), and the view where it is not the whole window's.
+  const size = scale === 1 ? "" : `-${640 * scale}x${480 * scale}`;
+  const level = Math.max(point[2], view.z);
+  const [x, y] = at(point, level);
+  if (point[2] === 0 && sameView(view, wholeView)) return `tessal2-x${x}-y${y}${size}.png`;
+  return `tessal2-x${x}-y${y}${level !== view.z ? `-cz${level}` : ""}-z${view.z}-vx${view.vx}` +
+    `-vy${view.vy}${size}.png`;
 }
 
 // A canvas of that size that this browser really holds: beyond its limits
@@ -54,7 +62,7 @@ function offerSizes() {
 // The picture as the program holds it, when it is the chosen c's and
 // complete, as a PNG of its exact pixels, at once: nothing shown or chosen
 // afterwards can change it.
-function saveShown(pixel) {
+function saveShown(point, view) {
   const bytes = viewer.pixels();
   const image = new ImageData(640, 480);
   for (let i = 0; i < bytes.length; i += 4) {  // blue, green, red, alpha
@@ -67,7 +75,7 @@ function saveShown(pixel) {
   sheet.width = 640;
   sheet.height = 480;
   sheet.getContext("2d").putImageData(image, 0, 0);
-  const name = pictureName(pixel, 1);
+  const name = pictureName(point, view, 1);
   sheet.toBlob(function (blob) {
     download(blob, name);
     saveStatus.textContent = `Saved ${name}`;
@@ -79,7 +87,7 @@ function saveShown(pixel) {
 // sampled `scale` times finer; in a worker by the dense module (fetched the
 // first time), band by band into a canvas, then encoded by the browser.
 let saving = null;  // the save in progress: { worker, cancelled }
-function saveDense(pixel, scale, done) {
+function saveDense(point, view, scale, done) {
   const width = 640 * scale, height = 480 * scale;
   const held = sheetOf(width, height);
   if (!held) return void done(`This browser cannot hold a picture of ${width} × ${height}.`);
@@ -115,11 +123,11 @@ function saveDense(pixel, scale, done) {
       held.sheet.width = held.sheet.height = 0;
       if (job.cancelled) return;
       if (!blob) return void done(`This browser could not encode a picture of ${width} × ${height}.`);
-      download(blob, pictureName(pixel, scale));
-      done(`Saved ${pictureName(pixel, scale)}`);
+      download(blob, pictureName(point, view, scale));
+      done(`Saved ${pictureName(point, view, scale)}`);
     }, "image/png");
   };
-  worker.postMessage({ x: pixel[0], y: pixel[1], scale });
+  worker.postMessage({ point, view, scale });
 }
 
 function endSave(said = "") {
@@ -137,11 +145,12 @@ saveButton.addEventListener("click", function () {
   if (!viewer.running || saving) return;
   offerSizes();
   const scale = Number(saveSize.value);
-  // The chosen c at the moment of the click, whatever comes after.
-  const pixel = place.chosen();
-  const [x, y] = place.shown();
-  if (scale === 1 && x === pixel[0] && y === pixel[1] && yields.complete()) {
-    return void saveShown(pixel);
+  // The chosen c and the view at the moment of the click, whatever comes
+  // after.
+  const point = place.chosen();
+  const view = place.view();
+  if (scale === 1 && samePoint(point, place.shown()) && yields.complete()) {
+    return void saveShown(point, view);
   }
   const hadFocus = document.activeElement === saveButton;
   saveButton.disabled = true;
@@ -151,7 +160,7 @@ saveButton.addEventListener("click", function () {
   saveProgress.value = 0;
   saveStatus.textContent = `Computing the picture of ${640 * scale} × ${480 * scale}`;
   if (hadFocus) saveCancel.focus();  // the disabled button would drop it
-  saveDense(pixel, scale, endSave);
+  saveDense(point, view, scale, endSave);
 });
 saveCancel.addEventListener("click", function () {
   if (!saving) return;

@@ -1,17 +1,29 @@
 // c in words, for the picture shown.
 import { place } from "./place.js";
 
-// Exactly: every pixel's c is a multiple of 1/160, whose decimals end
-// within five places.  Shown with the picture, and in the names of the
-// picture and the map for screen readers.
-function decimal(n) {  // n / 160
-  const whole = Math.floor(Math.abs(n) / 160);
-  const fraction = String((Math.abs(n) % 160) * 625).padStart(5, "0").replace(/0+$/, "");
-  return (n < 0 ? "\u2212" : "") + whole + (fraction ? "." + fraction : "");
+// Exactly where that is short: a point's c is a multiple of 1 / (160 2^L),
+// whose decimals end within 5 + L places; beyond 12 of them, to 15
+// significant digits (the c computed is that ratio rounded to a double).
+// Shown with the picture, and in the names of the picture and the map for
+// screen readers.
+function decimal(n, level) {  // n / (160 2^level), n a BigInt
+  const sign = n < 0n ? "\u2212" : "";
+  const a = n < 0n ? -n : n;
+  const places = 5 + level;
+  const scaled = a * 10n ** BigInt(places) / (160n << BigInt(level));  // exact
+  const digits = scaled.toString().padStart(places + 1, "0");
+  const whole = digits.slice(0, digits.length - places);
+  const fraction = digits.slice(digits.length - places).replace(/0+$/, "");
+  if (fraction.length <= 12) return { exact: true, text: sign + whole + (fraction ? "." + fraction : "") };
+  const value = Number(whole + "." + digits.slice(digits.length - places));
+  return { exact: false, text: sign + String(Number(value.toPrecision(15))) };
 }
-export function words([x, y]) {
-  const im = y - 240;
-  return `c = ${decimal(x - 320)} ${im < 0 ? "\u2212" : "+"} ${decimal(Math.abs(im))}i`;
+export function words([x, y, level = 0]) {
+  const s = 2n ** BigInt(level);
+  const re = decimal(BigInt(x) - 320n * s, level);
+  const imN = BigInt(y) - 240n * s;
+  const im = decimal(imN < 0n ? -imN : imN, level);
+  return `c ${re.exact && im.exact ? "=" : "\u2248"} ${re.text} ${imN < 0n ? "\u2212" : "+"} ${im.text}i`;
 }
 const cShown = document.getElementById("c");
 const canvas = document.getElementById("canvas");
