@@ -74,4 +74,21 @@ constexpr ViewPicture kViewPictures[] = {
 };
 // clang-format on
 
+// A deep view saved larger, as the dense pictures are pinned: the web
+// page's test saves it and checks the number.
+struct ViewDensePicture {
+  int x, y;  // the window pixel whose c it is
+  int level;
+  long long ox, oy;
+  int scale;
+  std::uint64_t rgb;
+  const char* why;
+};
+
+// clang-format off
+constexpr ViewDensePicture kViewDensePictures[] = {
+#include "PinnedViewDensePictures.inc"
+};
+// clang-format on
+
 }  // namespace pinned

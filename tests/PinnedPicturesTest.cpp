@@ -157,14 +157,36 @@ TEST(PinnedPictures, EveryKernelGivesThePinnedDensePictures) {
 TEST(PinnedPictures, EveryKernelAndTheWrittenComputationGiveThePinnedViews) {
   for (const pinned::ViewPicture& pin : pinned::kViewPictures) {
     const std::string label = "level " + std::to_string(pin.level) + ": " + pin.why;
-    const std::vector<int> written = reference::FrameCounts(
-        {pin.level, pin.ox, pin.oy}, reference::Plane(pin.x, pin.y));
+    const std::vector<int> written =
+        reference::FrameCounts({pin.level, pin.ox, pin.oy}, reference::Plane(pin.x, pin.y));
     EXPECT_EQ(Hex(CountsHash(written)), Hex(pin.counts)) << "the written computation, " << label;
     EXPECT_EQ(Hex(RgbHash(written)), Hex(pin.rgb)) << "colours, " << label;
     for (const Isa isa : escape::Kernels()) {
       if (!escape::Supported(isa)) continue;
       EXPECT_EQ(Hex(CountsHash(ViewCounts(isa, pin))), Hex(pin.counts))
           << escape::Name(isa) << ", " << label;
+    }
+  }
+}
+
+TEST(PinnedPictures, EveryKernelAndTheWrittenComputationGiveThePinnedViewsSavedLarger) {
+  if (SlowBuild()) GTEST_SKIP() << "a slow build";
+  static const auto palette = reference::Palette();
+  for (const pinned::ViewDensePicture& pin : pinned::kViewDensePictures) {
+    const reference::Point c = reference::Plane(pin.x, pin.y);
+    EXPECT_EQ(Hex(DenseRgbHash(reference::FramePicture({pin.level, pin.ox, pin.oy}, c, pin.scale))),
+              Hex(pin.rgb))
+        << "the written computation, " << pin.why;
+    for (const Isa isa : escape::Kernels()) {
+      if (!escape::Supported(isa)) continue;
+      const escape::DenseCounts dense({pin.level, pin.ox, pin.oy}, pin.scale, {c.re, c.im}, isa);
+      std::vector<std::uint16_t> band(static_cast<std::size_t>(dense.Width()) * escape::kRows);
+      std::vector<std::uint32_t> rgb;
+      for (int top = 0; top < dense.Height(); top += escape::kRows) {
+        dense.Rows(top, escape::kRows, band.data());
+        for (const std::uint16_t n : band) rgb.push_back(n == 256 ? 0 : palette[n] & 0xFFFFFF);
+      }
+      EXPECT_EQ(Hex(DenseRgbHash(rgb)), Hex(pin.rgb)) << escape::Name(isa) << ", " << pin.why;
     }
   }
 }
@@ -182,6 +204,12 @@ TEST(PinnedPictures, DISABLED_PrintTable) {
     std::printf("{%d, %d, %d, %lldLL, %lldLL, %sull, %sull, \"%s\"},\n", pin.x, pin.y, pin.level,
                 pin.ox, pin.oy, Hex(CountsHash(picture)).c_str(), Hex(RgbHash(picture)).c_str(),
                 pin.why);
+  }
+  for (const pinned::ViewDensePicture& pin : pinned::kViewDensePictures) {
+    const std::uint64_t rgb = DenseRgbHash(reference::FramePicture(
+        {pin.level, pin.ox, pin.oy}, reference::Plane(pin.x, pin.y), pin.scale));
+    std::printf("{%d, %d, %d, %lldLL, %lldLL, %d, %sull, \"%s\"},\n", pin.x, pin.y, pin.level,
+                pin.ox, pin.oy, pin.scale, Hex(rgb).c_str(), pin.why);
   }
 }
 

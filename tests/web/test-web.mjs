@@ -42,6 +42,19 @@ for (const m of fs.readFileSync(pinnedFile, "utf8").matchAll(
 const pinnedDense = [...fs.readFileSync(path.join(path.dirname(pinnedFile), "PinnedDensePictures.inc"),
   "utf8").matchAll(/\{(\d+), (\d+), (\d+), (0x[0-9a-f]+)ull,/g)]
   .map((m) => ({ x: Number(m[1]), y: Number(m[2]), scale: Number(m[3]), rgb: BigInt(m[4]) }));
+// Deep views, {x, y, level, ox, oy, counts, rgb, "why"}, and one saved
+// larger, {x, y, level, ox, oy, scale, rgb, "why"}, beside it.
+const pinnedViews = [...fs.readFileSync(path.join(path.dirname(pinnedFile), "PinnedViewPictures.inc"),
+  "utf8").matchAll(/\{(\d+), (\d+), (\d+), (\d+)LL, (\d+)LL, 0x[0-9a-f]+ull, (0x[0-9a-f]+)ull, "([^"]*)"/g)]
+  .map((m) => ({ x: Number(m[1]), y: Number(m[2]), z: Number(m[3]), vx: Number(m[4]), vy: Number(m[5]),
+    rgb: BigInt(m[6]), why: m[7] }));
+const pinnedViewDense = [...fs.readFileSync(path.join(path.dirname(pinnedFile),
+  "PinnedViewDensePictures.inc"), "utf8").matchAll(
+  /\{(\d+), (\d+), (\d+), (\d+)LL, (\d+)LL, (\d+), (0x[0-9a-f]+)ull,/g)]
+  .map((m) => ({ x: Number(m[1]), y: Number(m[2]), z: Number(m[3]), vx: Number(m[4]), vy: Number(m[5]),
+    scale: Number(m[6]), rgb: BigInt(m[7]) }));
+// The address of a pinned view: c (a window pixel) in the view's grid.
+const viewAddress = (p) => `#x=${p.x * 2 ** p.z}&y=${p.y * 2 ** p.z}&z=${p.z}&vx=${p.vx}&vy=${p.vy}`;
 const inside = [...pinned.keys()].map((k) => k.split(",").map(Number))
   .filter(([x, y]) => x >= 0 && x < 640 && y >= 0 && y < 480);
 
@@ -679,7 +692,7 @@ async function worldChanges(browser) {
   check("after twenty quick losses, the exact picture of the pointer's pixel, no error",
     (await v.waitForPinned(bx, by, 30)) && (await page.$eval("#error", (e) => e.textContent)) === "");
 
-  // Two fingers: the first one down picks c until every finger has lifted.
+  // Two fingers are a pinch: they choose no c until every finger has lifted.
   // (The protocol's touch points: a start or a move lists every finger
   // down, an end the fingers that lift.)
   await page.setViewport({ ...desktop, hasTouch: true, isMobile: true });
@@ -698,22 +711,25 @@ async function worldChanges(browser) {
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
     type, touchPoints: points.map(([x, y, id]) => ({ x: box.x + x + 0.5, y: box.y + y + 0.5, id })) });
   await page.mouse.move(1, 1);
+  const hashBefore = await page.evaluate(() => location.hash);
   await touch("touchStart", [[100, 100, 1]]);
   await touch("touchStart", [[100, 100, 1], [300, 300, 2]]);
+  // Both move together, their distance kept: a pinch that zooms nothing.
   for (let step = 1; step <= 4; ++step) {
     const f = step / 4;
     await touch("touchMove", [[100 + (bx - 100) * f, 100 + (by - 100) * f, 1],
-      [300 + (ax - 300) * f, 300 + (ay - 300) * f, 2]]);
+      [300 + (bx - 100) * f, 300 + (by - 100) * f, 2]]);
   }
-  await touch("touchMove", [[bx, by, 1], [ax + 1, ay, 2]]);  // the second finger moves last
-  const first = await waitFor(bx, by);
+  const chosenShown = await waitFor(192, 265);
   await touch("touchEnd", [[bx, by, 1]]);  // the first finger lifts, the second moves on
   await touch("touchMove", [[ax, ay, 2]]);
   await sleep(1000);
-  const stays = await waitFor(bx, by, 1);
-  check("with two fingers down, the first one's pixel picks c and the other is ignored, " +
-    "also after the first has lifted", first && stays,
-    first ? (stays ? "" : "c moved to the second finger once the first lifted") : "c is not the first finger's");
+  const stays = await waitFor(192, 265, 1);
+  const hashAfter = await page.evaluate(() => location.hash);
+  check("with two fingers down (a pinch), the chosen c's picture stays and no c is chosen, " +
+    "also after the first has lifted", chosenShown && stays && hashAfter === hashBefore,
+    () => `${chosenShown ? "" : "not the chosen picture; "}${stays ? "" : "it moved once the first lifted; "}` +
+      `${hashBefore} then ${hashAfter}`);
   await touch("touchEnd", [[ax, ay, 2]]);
   await touch("touchStart", [[ax, ay, 3]]);
   check("once every finger has lifted, a new finger picks c", await waitFor(ax, ay));
@@ -1286,7 +1302,7 @@ async function product(browser, where) {
   // Tab reaches the canvas, with a focus ring; the arrows move the pixel by
   // one, Shift + arrow by 8.
   await page.evaluate((x, y) => { location.hash = `#x=${x}&y=${y}`; }, qx - 1, qy - 8);
-  // Tab follows the order on screen: the picture, the map, "Save picture".
+  // Tab follows the order on screen: the picture, the map, "Zoom in".
   const active = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
   await page.keyboard.press("Tab");
   const firstTab = await active();
@@ -1301,8 +1317,8 @@ async function product(browser, where) {
   await page.keyboard.up("Shift");
   const focused = (await active()) === "canvas";
   const ring = await page.$eval("#canvas", (e) => getComputedStyle(e).outlineStyle);
-  check(`${where}: Tab reaches the canvas first, then the map and "Save picture", as on screen, with visible focus rings`,
-    firstTab === "canvas" && secondTab === "map" && thirdTab === "save" && focused && ring !== "none" &&
+  check(`${where}: Tab reaches the canvas first, then the map and the zoom buttons, as on screen, with visible focus rings`,
+    firstTab === "canvas" && secondTab === "map" && thirdTab === "zoom-in" && focused && ring !== "none" &&
     mapRing !== "none",
     () => `Tab: ${firstTab}, ${secondTab}, ${thirdTab}; back on the canvas ${focused}, outlines ${ring}, ${mapRing}`);
   const entries = await page.evaluate(() => history.length);
@@ -1790,6 +1806,105 @@ async function downloadOf(page, trigger) {
   return { ...saved, png: PNG.sync.read(Buffer.from(saved.data, "base64")) };
 }
 
+// Zoom: links to deep views, the buttons, the keys, Ctrl+wheel, a pinch
+// (where the browser takes touch events), Back and Forward, and Save at
+// 2560 x 1920 of a deep view, each exact against the pinned numbers.
+async function zooms(browser, where) {
+  const { page, problems } = await open(browser, viewAddress(pinnedViews[0]));
+  const v = await viewer(page, { room: false });
+  const hash = () => page.evaluate(() => location.hash);
+  const checkAddress = async (what, want, also = true) => {
+    const ok = (await addressIs(page, want)) && also;
+    check(what, ok, ok ? "" : `${await hash()}, not ${want}`);
+  };
+  for (const pin of pinnedViews) {
+    await page.evaluate((a) => { location.hash = a; }, viewAddress(pin));
+    check(`${where}: a link to a deep view shows its exact picture (${pin.why})`, await v.waitFor(pin.rgb, 60));
+  }
+  // Save at 2560 x 1920 of the deep view shown.
+  const dense = pinnedViewDense[0];
+  await page.evaluate((a) => { location.hash = a; }, viewAddress(dense));
+  await v.waitFor(pinnedViews.find((p) => p.z === dense.z).rgb, 60);
+  const saved = await savedPicture(page, String(dense.scale));
+  const name = `tessal2-x${dense.x * 2 ** dense.z}-y${dense.y * 2 ** dense.z}-z${dense.z}-vx${dense.vx}` +
+    `-vy${dense.vy}-${640 * dense.scale}x${480 * dense.scale}.png`;
+  check(`${where}: Save at 2560 × 1920 of a deep view downloads ${name}, its exact picture`,
+    saved.name === name && rgbHash(saved.png) === dense.rgb, () => saved.name);
+  // The buttons: the whole plane, in and out around the centre; a zoom
+  // replaces the entry's address, c kept.
+  const entries = await page.evaluate(() => history.length);
+  await page.click("#zoom-whole");
+  await checkAddress(`${where}: "Whole plane" shows the whole view of the same c`, "#x=300&y=359",
+    await v.waitForPinned(300, 359, 60));
+  await page.click("#zoom-in");
+  const inAddress = "#x=600&y=718&z=1&vx=320&vy=240";
+  await checkAddress(`${where}: "Zoom in" zooms around the centre, c kept`, inAddress);
+  await page.click("#zoom-out");
+  await checkAddress(`${where}: "Zoom out" returns to the whole view`, "#x=300&y=359",
+    await v.waitForPinned(300, 359, 60));
+  check(`${where}: zooms add no history entry`, (await page.evaluate(() => history.length)) === entries);
+  const [inLabel, outLabel] = await page.evaluate(() =>
+    ["zoom-in", "zoom-out"].map((id) => document.getElementById(id).getAttribute("aria-label")));
+  check(`${where}: the zoom buttons are named for screen readers`, inLabel === "Zoom in" && outLabel === "Zoom out");
+  // Ctrl+wheel around the pointer; the plain wheel scrolls the page.
+  await v.move(100.5, 200.5);
+  await page.keyboard.down("Control");
+  await page.mouse.wheel({ deltaY: -100 });
+  await page.keyboard.up("Control");
+  await checkAddress(`${where}: Ctrl+wheel zooms in around the pointer`, "#x=600&y=718&z=1&vx=100&vy=200");
+  // The keys on the focused picture: - around the pointer, + again, Home.
+  await page.focus("#canvas");
+  await page.keyboard.press("Minus");
+  await checkAddress(`${where}: - on the picture zooms out`, "#x=300&y=359");
+  await page.keyboard.press("Equal");
+  await checkAddress(`${where}: = on the picture zooms in around the pointer`, "#x=600&y=718&z=1&vx=100&vy=200");
+  // A click in the zoomed view chooses in its grid: a new entry; Back
+  // returns to the entry before it, Forward to it.
+  await v.move(10.5, 20.5);
+  await page.mouse.down();
+  await page.mouse.up();
+  const chosen = "#x=110&y=220&z=1&vx=100&vy=200";
+  await checkAddress(`${where}: a click in a zoomed view chooses c in its grid`, chosen);
+  await page.keyboard.press("Home");
+  await checkAddress(`${where}: Home shows the whole plane, c kept`, "#x=55&y=110");
+  await page.goBack();
+  await checkAddress(`${where}: Back returns to the entry before the choice, with its view`, "#x=600&y=718&z=1&vx=100&vy=200");
+  await page.goForward();
+  await checkAddress(`${where}: Forward returns to the choice`, "#x=55&y=110");
+  const scrolled = await page.evaluate(() => window.scrollY);
+  await page.addStyleTag({ content: "body { padding-bottom: 3000px !important; }" });
+  await v.move(300, 300);
+  await page.mouse.wheel({ deltaY: 200 });
+  await page.waitForFunction((s) => window.scrollY > s, { timeout: 5000 }, scrolled).catch(() => {});
+  check(`${where}: the plain wheel over the picture scrolls the page and zooms nothing`,
+    (await page.evaluate(() => window.scrollY)) > scrolled && (await hash()) === "#x=55&y=110");
+  await page.evaluate(() => window.scrollTo(0, 0));
+  // At the deepest level a zoom in does nothing and says so.
+  await page.evaluate((a) => { location.hash = a; }, viewAddress(pinnedViews[1]));
+  await addressIs(page, viewAddress(pinnedViews[1]));
+  await page.click("#zoom-in");
+  const said = await page.$eval("#zoom-status", (e) => e.textContent);
+  check(`${where}: beyond 2^40 a zoom in does nothing and says so`,
+    /as close as/.test(said) && (await hash()) === viewAddress(pinnedViews[1]), () => said);
+  if (where === "Chromium") {
+    // Two fingers pinch around their centre; they choose nothing.
+    await page.evaluate(() => { location.hash = "#x=300&y=359"; });
+    await addressIs(page, "#x=300&y=359");
+    const box = v.box;
+    const cdp = await page.createCDPSession();
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
+      type, touchPoints: points.map(([x, y, id]) => ({ x: box.x + x + 0.5, y: box.y + y + 0.5, id })) });
+    await touch("touchStart", [[280, 240, 1]]);
+    await touch("touchStart", [[280, 240, 1], [360, 240, 2]]);
+    for (let d = 40; d <= 80; d += 10) await touch("touchMove", [[320 - d, 240, 1], [320 + d, 240, 2]]);
+    await touch("touchEnd", [[240, 240, 1]]);
+    await touch("touchEnd", []);
+    await checkAddress(`${where}: two fingers pinch to zoom in around their centre and choose nothing`, "#x=600&y=718&z=1&vx=320&vy=240");
+  }
+  noProblems(`${where}, zooms`, problems);
+  await page.close();
+}
+
 // Under real hands: the wheel, Save of the chosen c whatever comes after,
 // previews that end, history that keeps the last step, the worker's
 // allow-list, the sizes a phone's canvas holds.
@@ -2073,6 +2188,7 @@ const runs = [
   ["Chromium: while loading", () => launch("chromium"), (b) => whileLoading(b, "Chromium")],
   ["Chromium: whole pixels at any scaling", () => launch("chromium"), (b) => wholeBlocks(b, "Chromium")],
   ["Chromium: under real hands", () => launch("chromium"), (b) => underRealHands(b, "Chromium")],
+  ["Chromium: zooms", () => launch("chromium"), (b) => zooms(b, "Chromium")],
   ["Lighthouse", async () => ({}), lighthouse],
 ];
 if (firefox) {
@@ -2085,6 +2201,7 @@ if (firefox) {
   runs.push(["Firefox: while loading", () => launch("firefox"), (b) => whileLoading(b, "Firefox")]);
   runs.push(["Firefox: whole pixels at any scaling", () => launch("firefox"), (b) => wholeBlocks(b, "Firefox")]);
   runs.push(["Firefox: under real hands", () => launch("firefox"), (b) => underRealHands(b, "Firefox")]);
+  runs.push(["Firefox: zooms", () => launch("firefox"), (b) => zooms(b, "Firefox")]);
 }
 if (!firefox) skip("Firefox: none given");
 
