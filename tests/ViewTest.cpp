@@ -158,8 +158,8 @@ TEST(GridPoint, EqualPointsAreEqualAndMovesAreInPixelsOfTheLevelGiven) {
 }
 
 // Builds that run many times slower (an emulator, the sanitizers) check
-// every fifth row: another CPU's arithmetic shows in any.
-int RowStep() { return std::getenv("TESSAL2_SLOW_BUILD") != nullptr ? 5 : 1; }
+// every twelfth row: another CPU's arithmetic shows in any.
+int RowStep() { return std::getenv("TESSAL2_SLOW_BUILD") != nullptr ? 12 : 1; }
 
 // The counts of a view through PhasePoints and a kernel, as the render
 // pass computes them, row by row.

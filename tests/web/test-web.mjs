@@ -1847,7 +1847,7 @@ async function zooms(browser, where) {
     ["zoom-in", "zoom-out"].map((id) => document.getElementById(id).getAttribute("aria-label")));
   check(`${where}: the zoom buttons are named for screen readers`, inLabel === "Zoom in" && outLabel === "Zoom out");
   // Ctrl+wheel around the pointer; the plain wheel scrolls the page.
-  await v.move(100.5, 200.5);
+  await v.move(100, 200);
   await page.keyboard.down("Control");
   await page.mouse.wheel({ deltaY: -100 });
   await page.keyboard.up("Control");
@@ -1860,7 +1860,7 @@ async function zooms(browser, where) {
   await checkAddress(`${where}: = on the picture zooms in around the pointer`, "#x=600&y=718&z=1&vx=100&vy=200");
   // A click in the zoomed view chooses in its grid: a new entry; Back
   // returns to the entry before it, Forward to it.
-  await v.move(10.5, 20.5);
+  await v.move(10, 20);
   await page.mouse.down();
   await page.mouse.up();
   const chosen = "#x=110&y=220&z=1&vx=100&vy=200";
