@@ -187,7 +187,8 @@ TEST(Options, BadViewsGetOneLineNamingTheOptionAndTheRange) {
       {{"--zoom", "2"}, "--zoom: only with --save FILE"},
       {{"--corner", "0,0"}, "--corner: only with --save FILE"},
       {{"--c-zoom", "1"}, "--c-zoom: only with --save FILE"},
-      {{"--save", "a.png", "--c", "1"}, "option '--c' is ambiguous: it could be --corner, --c-zoom"},
+      {{"--save", "a.png", "--c", "1"},
+       "option '--c' is ambiguous: it could be --corner, --c-zoom"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -103,8 +103,8 @@ struct Frame {
 // 64-bit integers, exact as a double, divided once.
 inline Point FramePlane(const Frame& f, std::int64_t x, std::int64_t y) {
   const std::int64_t s = std::int64_t{1} << f.level;
-  const double across = static_cast<double>(4 * (f.ox + x - 320 * s));
-  const double down = static_cast<double>(4 * (f.oy + y - 240 * s));
+  const auto across = static_cast<double>(4 * (f.ox + x - 320 * s));
+  const auto down = static_cast<double>(4 * (f.oy + y - 240 * s));
   return {across / std::ldexp(640.0, f.level), down / std::ldexp(640.0, f.level)};
 }
 

@@ -26,7 +26,8 @@ class DenseCounts {
  public:
   // The kernel may be any of Kernels() that the CPU runs; the fastest by
   // default.
-  DenseCounts(int scale, CComplex c, Isa isa = Best()) : DenseCounts(View::Whole(), scale, c, isa) {}
+  DenseCounts(int scale, CComplex c, Isa isa = Best())
+      : DenseCounts(View::Whole(), scale, c, isa) {}
   DenseCounts(const View& view, int scale, CComplex c, Isa isa = Best());
 
   int Width() const { return 640 * scale_; }
@@ -37,7 +38,7 @@ class DenseCounts {
 
  private:
   int scale_;
-  std::int64_t top_;  // row 0's in the grid of scale_ 2^level
+  std::int64_t top_;   // row 0's in the grid of scale_ 2^level
   std::int64_t fine_;  // scale_ 2^level
   CComplex c_;
   Isa isa_;

@@ -292,7 +292,7 @@ bool ParseOptions(int argc, char* argv[], Options* options, std::string* error) 
   if (view.Limited() != view) {
     const escape::View low = escape::View{options->zoom, INT64_MIN / 4, INT64_MIN / 4}.Limited();
     const escape::View high = escape::View{options->zoom, INT64_MAX / 4, INT64_MAX / 4}.Limited();
-    *error = "--corner: " + Quoted(cornerText) +
+    *error = "--corner: " + Quoted(cornerText != nullptr ? cornerText : "") +
              " puts points of the view beyond -4 or 4: at --zoom " + Number(options->zoom) +
              ", OX is from " + Number(low.ox) + " to " + Number(high.ox) + " and OY from " +
              Number(low.oy) + " to " + Number(high.oy);
