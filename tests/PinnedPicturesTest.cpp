@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KernelPicture.h"
 #include "PinnedPictures.h"
 #include "Reference.h"
 #include "escape/DenseCounts.h"
@@ -19,41 +20,6 @@
 namespace {
 
 using escape::Isa;
-
-// Row by row, from the kernel's phases.
-// With c's trap, as the program counts.
-std::vector<int> Counts(Isa isa, reference::Point c) {
-  std::vector<int> picture(640 * 480);
-  double re[escape::kColumns], im[escape::kRows];
-  std::uint16_t counts[escape::kPixels];
-  const escape::Trap trap = escape::FindTrap(c.re, c.im);
-  for (int p = 0; p < 64; ++p) {
-    escape::PhasePoints(p % 8, p / 8, re, im);
-    escape::Count(isa, re, im, c.re, c.im, counts, escape::kRows, &trap);
-    for (int j = 0; j < escape::kPixels; ++j)
-      picture[p % 8 + 8 * (j % escape::kColumns) + 640 * (p / 8 + 8 * (j / escape::kColumns))] =
-          counts[j];
-  }
-  return picture;
-}
-
-// A view's, the same way.
-std::vector<int> ViewCounts(Isa isa, const pinned::ViewPicture& pin) {
-  const reference::Point c = reference::Plane(pin.x, pin.y);
-  const escape::View view{pin.level, pin.ox, pin.oy};
-  std::vector<int> picture(640 * 480);
-  double re[escape::kColumns], im[escape::kRows];
-  std::uint16_t counts[escape::kPixels];
-  const escape::Trap trap = escape::FindTrap(c.re, c.im);
-  for (int p = 0; p < 64; ++p) {
-    escape::PhasePoints(view, p % 8, p / 8, re, im);
-    escape::Count(isa, re, im, c.re, c.im, counts, escape::kRows, &trap);
-    for (int j = 0; j < escape::kPixels; ++j)
-      picture[p % 8 + 8 * (j % escape::kColumns) + 640 * (p / 8 + 8 * (j / escape::kColumns))] =
-          counts[j];
-  }
-  return picture;
-}
 
 std::vector<int> ReferenceCounts(reference::Point c) {
   std::vector<int> picture(640 * 480);
@@ -92,7 +58,7 @@ TEST(PinnedPictures, EveryKernelGivesThePinnedPictures) {
     const reference::Point c = reference::Plane(pin.x, pin.y);
     for (const Isa isa : escape::Kernels()) {
       if (!escape::Supported(isa)) continue;
-      EXPECT_EQ(Hex(CountsHash(Counts(isa, c))), Hex(pin.counts))
+      EXPECT_EQ(Hex(CountsHash(KernelCounts(isa, c))), Hex(pin.counts))
           << escape::Name(isa) << ", pointer (" << pin.x << ", " << pin.y << "): " << pin.why;
     }
   }
@@ -163,7 +129,9 @@ TEST(PinnedPictures, EveryKernelAndTheWrittenComputationGiveThePinnedViews) {
     EXPECT_EQ(Hex(RgbHash(written)), Hex(pin.rgb)) << "colours, " << label;
     for (const Isa isa : escape::Kernels()) {
       if (!escape::Supported(isa)) continue;
-      EXPECT_EQ(Hex(CountsHash(ViewCounts(isa, pin))), Hex(pin.counts))
+      EXPECT_EQ(Hex(CountsHash(KernelCounts(isa, reference::Plane(pin.x, pin.y),
+                                            {pin.level, pin.ox, pin.oy}))),
+                Hex(pin.counts))
           << escape::Name(isa) << ", " << label;
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KernelPicture.h"
 #include "Reference.h"
 #include "escape/DenseCounts.h"
 #include "escape/EscapeCounts.h"
@@ -160,23 +161,6 @@ TEST(GridPoint, EqualPointsAreEqualAndMovesAreInPixelsOfTheLevelGiven) {
 // Builds that run many times slower (an emulator, the sanitizers) check
 // every twelfth row: another CPU's arithmetic shows in any.
 int RowStep() { return std::getenv("TESSAL2_SLOW_BUILD") != nullptr ? 12 : 1; }
-
-// The counts of a view through PhasePoints and a kernel, as the render
-// pass computes them, row by row.
-std::vector<int> KernelCounts(Isa isa, reference::Point c, const View& view) {
-  std::vector<int> picture(640 * 480);
-  double re[escape::kColumns], im[escape::kRows];
-  std::uint16_t counts[escape::kPixels];
-  const escape::Trap trap = escape::FindTrap(c.re, c.im);
-  for (int p = 0; p < 64; ++p) {
-    escape::PhasePoints(view, p % 8, p / 8, re, im);
-    escape::Count(isa, re, im, c.re, c.im, counts, escape::kRows, &trap);
-    for (int j = 0; j < escape::kPixels; ++j)
-      picture[p % 8 + 8 * (j % escape::kColumns) + 640 * (p / 8 + 8 * (j / escape::kColumns))] =
-          counts[j];
-  }
-  return picture;
-}
 
 struct Place {
   const char* what;
