@@ -182,21 +182,30 @@ TEST_F(RenderPassTest, ViewsGiveTheStraightforwardComputationOfTheirFrames) {
   }
 }
 
-// What a cycle keeps is of its view: the same c in another view, even a
-// mirror of it, is computed afresh.
+// What a cycle keeps is of its view: the same c in another view, even one
+// whose passes copy their mirror half too, is computed afresh, also in the
+// middle of a cycle.
 TEST_F(RenderPassTest, TheSameCInAnotherViewIsComputedAfresh) {
   const reference::Point c = reference::Plane(192, 265);
-  const escape::View views[] = {escape::View::Whole(), escape::View::Centred(1),
-                                escape::View{0, 1, 0}, escape::View::Centred(1)};
-  for (int round = 0; round < 2; ++round)
-    for (const escape::View& view : views) {
-      // Half a cycle in each: the mirror phases come after their partners.
-      Fill(kUntouched);
-      for (int p = 0; p < 64; ++p)
-        RenderPass(p % 8, p / 8, CComplex(c.re, c.im), counts.data(), view);
-      ExpectPicture(c, "level " + std::to_string(view.level) + ", round " + std::to_string(round),
-                    {view.level, view.ox, view.oy});
-    }
+  const escape::View pairs[][2] = {{escape::View::Whole(), escape::View::Centred(1)},
+                                   {escape::View::Centred(3), escape::View::Whole()},
+                                   {escape::View::Whole(), escape::View{0, 1, 0}}};
+  for (const auto& pair : pairs) {
+    // The first half of the phases (rows 0 to 3 of the cells) in one view,
+    // the other half, whose mirrors those are, in the other.
+    for (int p = 0; p < 32; ++p)
+      RenderPass(p % 8, p / 8, CComplex(c.re, c.im), counts.data(), pair[0]);
+    Fill(kUntouched);
+    for (int p = 32; p < 64; ++p)
+      RenderPass(p % 8, p / 8, CComplex(c.re, c.im), counts.data(), pair[1]);
+    const reference::Frame frame{pair[1].level, pair[1].ox, pair[1].oy};
+    int wrong = 0;
+    for (int y = 4; y < 480; y += y % 8 == 7 ? 5 : 1)
+      for (int x = 0; x < 640; ++x)
+        wrong += screen.GetPixel(x, y).Argb() !=
+                 Count(reference::EscapeSteps(reference::FramePlane(frame, x, y), c));
+    EXPECT_EQ(wrong, 0) << "level " << pair[1].level << " after level " << pair[0].level;
+  }
 }
 
 // The pinned pictures through the whole render pass (the kernels, the
