@@ -19,9 +19,8 @@ class CInput {
   // Waits until an event waits to be taken, or a signal asks to quit; the
   // viewer at rest.
   void WaitForEvent();
-  // Queues a motion to window position (x, y), as SDL queues the window
-  // system's: the web page reports the pointer and fingers this way, as the
-  // canvas pixel under them, which it computes exactly at any scale.
+  // Queues a motion to window position (x, y) through the filter, as SDL
+  // queues the window system's.
   void PushMotion(std::int32_t x, std::int32_t y);
   // Queues c and the view that the web page shows (it reads its own pointer,
   // fingers, keys and address): taken in turn with the other events, the
