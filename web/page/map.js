@@ -26,7 +26,10 @@ place.whenShown(placeMarker);
 // Until its rows come, the map is grey stripes: not yet computed, never the
 // black that means c's Julia set is connected.
 {
-  const context = mapCanvas.getContext("2d");
+  // Kept in memory (willReadFrequently is the standard way to ask): its
+  // rows then arrive without an upload to the GPU each, which in Chromium
+  // holds the page's thread until the GPU has drawn the ones before.
+  const context = mapCanvas.getContext("2d", { willReadFrequently: true });
   context.fillStyle = "#3c3c3c";
   context.fillRect(0, 0, width, height);
   context.fillStyle = "#585858";
