@@ -258,13 +258,16 @@ async function desktopChromium(browser) {
     `${first.width} x ${first.height}`);
   const label = await page.$eval("#canvas", (c) => [c.getAttribute("role"), c.getAttribute("aria-label")]);
   check("the canvas is a control with a label", label[0] === "application" && /Julia set/.test(label[1] || ""));
-  check("the page's icon is served", requests.some((r) => r.url === "/tessal2.png" && r.status === 200));
   const v = await viewer(page);
 
   // Without a link: a picture worth seeing, many colours and the set's
   // structure, and c in words for it.
   check("the first picture is that of (192, 265), c = \u22120.8 + 0.15625i",
     await v.waitForPinned(192, 265));
+  // (It is asked for once the viewer runs.)
+  const iconServed = () => requests.some((r) => r.url === "/tessal2.png" && r.status === 200);
+  for (const end = Date.now() + 10000; !iconServed() && Date.now() < end;) await sleep(50);
+  check("the page's icon is served", iconServed());
   const firstColours = new Set();
   {
     const png = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false,
@@ -1030,9 +1033,14 @@ async function lighthouse() {
         score("accessibility") === 1 && score("best-practices") === 1 && score("seo") === 1,
         () => `${score("accessibility")}, ${score("best-practices")}, ${score("seo")}; short: ${short.join(", ")}`);
       const metric = (id) => result.audits[id]?.displayValue;
+      // The main thread's long tasks as Lighthouse reckons them (its CPU
+      // slowed four times as a phone), where the blocking time comes from.
+      const tasks = (result.audits["long-tasks"]?.details?.items || [])
+        .map((t) => `${Math.round(t.duration)} ms at ${(t.startTime / 1000).toFixed(1)} s`);
       console.log(`Lighthouse as ${form}: performance ${score("performance")} (first contentful paint ` +
         `${metric("first-contentful-paint")}, largest ${metric("largest-contentful-paint")}, total ` +
-        `blocking time ${metric("total-blocking-time")}, speed index ${metric("speed-index")})`);
+        `blocking time ${metric("total-blocking-time")}, speed index ${metric("speed-index")}; ` +
+        `long tasks: ${tasks.join(", ") || "none"})`);
     }
   } finally {
     compressing = false;
@@ -2153,7 +2161,10 @@ async function noWebGl(browser) {
     /no picture to save/.test(saveSays) && !/once the first picture/.test(saveSays), () => saveSays);
   noProblems("without WebGL, but for that line",
     problems.filter((p) => !p.startsWith("console error: Error in CSDL::")));
+  // (A touch screen reloads the page: its message comes again.)
   await page.setViewport(phoneOnItsSide);
+  await page.waitForFunction(() => document.getElementById("error").textContent !== "",
+    { timeout: 30000 }).catch(() => {});
   await layoutSettled(page);
   check("without WebGL, on a phone on its side the message is in view", await inView(page, "#error"));
   await page.close();

@@ -47,6 +47,28 @@ function fetched(file) {
     throw error;
   });
 }
+// The viewer starts once the page's first content is on the screen (the
+// paint entry comes once that frame has been drawn), at once where the page
+// is hidden or the browser gives no such entry, and after a second at most.
+// Its start makes the WebGL context, whose first calls wait for the GPU;
+// while the GPU draws the page's first frame they would wait for that too,
+// and the page would answer nothing meanwhile (a tenth of a second under
+// software rendering).  Where the module arrives later, nothing waits.
+const pageShown = new Promise(function (resolve) {
+  if (document.visibilityState !== "visible" || typeof PerformanceObserver !== "function" ||
+    !(PerformanceObserver.supportedEntryTypes || []).includes("paint")) {
+    resolve();
+    return;
+  }
+  const observer = new PerformanceObserver(function (list) {
+    if (list.getEntriesByName("first-contentful-paint").length === 0) return;
+    observer.disconnect();
+    resolve();
+  });
+  observer.observe({ type: "paint", buffered: true });
+  window.setTimeout(resolve, 1000);
+});
+
 const wasmFile = moduleName + ".wasm";
 const wasmArrives = fetched(wasmFile);
 wasmArrives.catch(function () {});  // said already; the loader may not ask for it yet
@@ -72,6 +94,7 @@ const Module = {
     wasmArrives
       .then((blob) => blob.arrayBuffer())
       .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => pageShown.then(() => result))
       .then(function (result) { receive(result.instance, result.module); },
         function (error) {
           if (saidAlready()) return;  // a failed download, said already
