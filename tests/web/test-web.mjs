@@ -251,6 +251,16 @@ function noProblems(what, problems) {
 async function desktopChromium(browser) {
   const { page, problems } = await open(browser);
   check("the page's title is \"Tessal 2\"", (await page.title()) === "Tessal 2");
+  // The viewer's start (its WebGL context) waits for the first frame of the
+  // page to be on the screen, which its module reaches first from here.
+  const [painted, started] = await page.evaluate(() => new Promise((resolve) => (function poll() {
+    const fcp = performance.getEntriesByName("first-contentful-paint")[0];
+    const start = performance.getEntriesByName("tessal2-start")[0];
+    if (fcp && start) resolve([fcp.startTime, start.startTime]);
+    else setTimeout(poll, 20);
+  })()));
+  check("the viewer starts once the page's first frame is on the screen", started >= painted,
+    () => `started at ${started.toFixed(0)} ms, first content at ${painted.toFixed(0)} ms`);
   check("Chromium loads the WebAssembly SIMD module",
     (await page.evaluate(() => window.tessal2Module)) === "tessal2-simd");
   const first = await (await page.$("#canvas")).boundingBox();
@@ -1096,7 +1106,13 @@ async function whileLoading(browser, where) {
   const loading = await look();
   check(`${where}: while the viewer loads, Save is disabled and says why, and no pixel of the map is black`,
     loading[0] === true && /once the first picture/.test(loading[1]) && loading[2] === 0, () => loading.join());
+  // The pointer over the picture while it loads: its c is the first picture.
+  const v = await viewer(page);
+  const [hx, hy] = inside[3];
+  await v.move(hx, hy);
   release();
+  check(`${where}: a c pointed at while the viewer loads is the first picture shown`,
+    await v.waitForPinned(hx, hy));
   await page.waitForFunction(() => !document.getElementById("save").disabled, { timeout: 60000 })
     .catch(() => {});
   await page.waitForFunction(() => document.getElementById("map").dataset.rows === "240",

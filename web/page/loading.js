@@ -95,7 +95,10 @@ const Module = {
       .then((blob) => blob.arrayBuffer())
       .then((bytes) => WebAssembly.instantiate(bytes, imports))
       .then((result) => pageShown.then(() => result))
-      .then(function (result) { receive(result.instance, result.module); },
+      .then(function (result) {
+        performance.mark("tessal2-start");  // for the tests and the browser's profiler
+        receive(result.instance, result.module);
+      },
         function (error) {
           if (saidAlready()) return;  // a failed download, said already
           mismatched(`${wasmFile} does not fit its loader (${error.message})`);
